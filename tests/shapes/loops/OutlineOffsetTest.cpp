@@ -416,11 +416,9 @@ TEST(OutlineOffset, EdgeHelpers) {
     EXPECT_GE(R.y, 1.0);
 }
 
-// The pull-back's search through the grid against the search of every edge, on an outline of some hundreds of edges
-// (several words of edge marks) whose long edges sit in many cells: a comb of 150 teeth over one long base, ways from
-// above the teeth down past them, across them, and along the base. Both engines give the same point and edge, to the
-// bit.
-TEST(OutlineOffset, PullBackThroughTheGridFindsWhatEveryEdgeFinds) {
+// An outline of some hundreds of edges (several words of edge marks) whose long edges sit in many cells: a comb of
+// 150 teeth of uneven heights over one long base.
+Array<Point2> longComb() {
     Array<Point2> P(0, 400);
     P.append(Point2(0, 0));
     P.append(Point2(300, 0));
@@ -430,6 +428,15 @@ TEST(OutlineOffset, PullBackThroughTheGridFindsWhatEveryEdgeFinds) {
         P.append(Point2(2.0 * t + 0.5, 10 + (t % 5)));
     }
     P.append(Point2(0, 12));
+    return P;
+}
+
+// The pull-back's search through the grid against the search of every edge, on an outline of some hundreds of edges
+// (several words of edge marks) whose long edges sit in many cells: a comb of 150 teeth over one long base, ways from
+// above the teeth down past them, across them, and along the base. Both engines give the same point and edge, to the
+// bit.
+TEST(OutlineOffset, PullBackThroughTheGridFindsWhatEveryEdgeFinds) {
+    const Array<Point2> P = longComb();
     OutlineOffsetter grid, everyEdge;
     everyEdge.setShortcuts(false);
     const struct Way {
@@ -458,15 +465,7 @@ TEST(OutlineOffset, PullBackThroughTheGridFindsWhatEveryEdgeFinds) {
 // alone) says the search finds one, every edge tested alone agrees with the search as a whole, and the edge the
 // search gives is near.
 TEST(OutlineOffset, AnEdgeNearAPointSaysTheSearchFindsOne) {
-    Array<Point2> P(0, 400);
-    P.append(Point2(0, 0));
-    P.append(Point2(300, 0));
-    for (int32_t t = 149; t >= 0; --t) {
-        P.append(Point2(2.0 * t + 1.5, 10 + (t % 7)));
-        P.append(Point2(2.0 * t + 1.0, 3));
-        P.append(Point2(2.0 * t + 0.5, 10 + (t % 5)));
-    }
-    P.append(Point2(0, 12));
+    const Array<Point2> P = longComb();
     OutlineCorners corners;
     corners.prepare(P, true, 1);
     const OutlineIndex index(P, corners.lines, corners.edgeBoxes.data(), true, corners.stamp, corners.index);

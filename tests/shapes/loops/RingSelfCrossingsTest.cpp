@@ -1,19 +1,39 @@
 // The clip of an offset ring where it crosses itself, searched through the ring's grid (the offset's shortcuts) and
 // pair by pair: the same clips, bit for bit, on rings that cross themselves many times over.
-#include "shapes/loops/OutlineOffsetWork.h"
 #include "LoopFixtures.h"
+#include "shapes/loops/OutlineOffsetWork.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace qx {
 namespace {
 
 using namespace qx::looptest;
+
+// Clips ring Q of outline P through the ring's grid (with the scratch kept from clip to clip) and pair by pair: both
+// give the same clips and repairs, bit for bit. Returns whether the clip changed the ring.
+bool clipsAlike(const Array<Point2>& P, const Array<Point2>& Q, uint64_t stamp, CrossingScratch& kept) {
+    const int32_t n = P.count();
+    double area = 0;
+    for (int32_t i = 0; i < n; ++i) area += P[i].cross(P[(i + 1) % n]);
+    Array<Point2> byGrid = Q, byPairs = Q;
+    uint8_t seenByGrid = 0, seenByPairs = 0;
+    CrossingScratch own;
+    clipSelfCrossings(byGrid, P, area, true, stamp, kept, seenByGrid);
+    clipSelfCrossings(byPairs, P, area, false, stamp, own, seenByPairs);
+    EXPECT_EQ(int{seenByGrid}, int{seenByPairs});
+    EXPECT_EQ(byGrid.count(), byPairs.count());
+    if (byGrid.count() != byPairs.count()) return false;
+    EXPECT_EQ(0, std::memcmp(byGrid.data(), byPairs.data(), sizeof(Point2) * static_cast<size_t>(byPairs.count())));
+    return byPairs.count() != Q.count() ||
+           std::memcmp(byPairs.data(), Q.data(), sizeof(Point2) * static_cast<size_t>(Q.count())) != 0;
+}
 
 // Wavy outlines of many points (past the size the grid is used from), and rings made from them by moving each point
 // out along its radius by a random amount, far more than the waves' spacing: the rings fold over themselves again and
@@ -40,18 +60,8 @@ TEST(RingSelfCrossings, TheGridFindsTheCrossingsEveryPairFinds) {
             std::reverse(P.begin(), P.end());
             std::reverse(Q.begin(), Q.end());
         }
-        double area = 0;
-        for (int32_t i = 0; i < n; ++i) area += P[i].cross(P[(i + 1) % n]);
-        Array<Point2> byGrid = Q, byPairs = Q;
-        uint8_t seenByGrid = 0, seenByPairs = 0;
-        CrossingScratch own;
-        clipSelfCrossings(byGrid, P, area, true, static_cast<uint64_t>(trial), kept, seenByGrid);
-        clipSelfCrossings(byPairs, P, area, false, static_cast<uint64_t>(trial), own, seenByPairs);
-        EXPECT_EQ(int{seenByGrid}, int{seenByPairs}) << "trial " << trial;
-        ASSERT_EQ(byGrid.count(), byPairs.count());
-        EXPECT_EQ(0, std::memcmp(byGrid.data(), byPairs.data(), sizeof(Point2) * static_cast<size_t>(n)))
-            << "trial " << trial;
-        changed += std::memcmp(byPairs.data(), Q.data(), sizeof(Point2) * static_cast<size_t>(n)) != 0 ? 1 : 0;
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        changed += clipsAlike(P, Q, static_cast<uint64_t>(trial), kept) ? 1 : 0;
     }
     // The rings did cross themselves, and were clipped.
     EXPECT_GT(changed, 120);
@@ -88,17 +98,8 @@ TEST(RingSelfCrossings, PulledBackPocketsMeetTheEdgesEveryPairFinds) {
                 const double out = r + c.scale * c.reach * (next() - 0.3), b = a + c.turn * (next() - 0.5);
                 Q.append(Point2(c.shiftX + out * std::cos(b), c.shiftY + out * std::sin(b)));
             }
-            double area = 0;
-            for (int32_t i = 0; i < n; ++i) area += P[i].cross(P[(i + 1) % n]);
-            Array<Point2> byGrid = Q, byPairs = Q;
-            uint8_t seenByGrid = 0, seenByPairs = 0;
-            CrossingScratch own;
-            clipSelfCrossings(byGrid, P, area, true, static_cast<uint64_t>(trials), kept, seenByGrid);
-            clipSelfCrossings(byPairs, P, area, false, static_cast<uint64_t>(trials), own, seenByPairs);
-            EXPECT_EQ(int{seenByGrid}, int{seenByPairs}) << "case " << &c - cases << " trial " << trial;
-            EXPECT_EQ(0, std::memcmp(byGrid.data(), byPairs.data(), sizeof(Point2) * static_cast<size_t>(n)))
-                << "case " << &c - cases << " trial " << trial;
-            changed += std::memcmp(byPairs.data(), Q.data(), sizeof(Point2) * static_cast<size_t>(n)) != 0 ? 1 : 0;
+            SCOPED_TRACE("case " + std::to_string(&c - cases) + " trial " + std::to_string(trial));
+            changed += clipsAlike(P, Q, static_cast<uint64_t>(trials), kept) ? 1 : 0;
         }
     }
     EXPECT_GT(changed, trials * 3 / 4);
