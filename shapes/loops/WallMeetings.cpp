@@ -53,11 +53,14 @@ struct MeetEdge {
 // those give their edges but are not made, and where one's corners lie on one line it still marks them. gridded tells
 // whether every ring of the loop keeps its walls those of a grid of its rings, its places its own (ringGridded below),
 // and no mate's corner takes a place of the loop's: then no edge of the loop's walls has more than two triangles, and
-// none pinches.
+// none pinches. farthest, where above zero, is the bound of a place the weld's grid can number: where some point of a
+// mate's rings lies past it (or is not a number), placeable is made false and nothing is welded or made.
 size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const Array<Point2>& mateRings,
                    const Array<int32_t>& mateCounts, double weld, int64_t mates, List<MeetTriangle>& tris,
-                   List<MeetEdge>& edges, const std::vector<char>& shownClear, bool& gridded) {
+                   List<MeetEdge>& edges, const std::vector<char>& shownClear, bool& gridded, double farthest,
+                   bool& placeable) {
     gridded = true;
+    placeable = true;
     const int32_t m = heights.count();
     // Corners within weld of one met before on every axis take its number and place: of those in the 27 weld-sized
     // cells around the corner's, the first in the order the cells are looked at (x outermost, each axis from below)
@@ -209,6 +212,9 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                     columns.resize(columns.size() + static_cast<size_t>(k),
                                    Box{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}});
                     Box* const column = columns.data() + mate.column;
+                    // The pass that makes the columns also asks each point whether the weld's grid can number it,
+                    // as the count would in a pass of its own before welding.
+                    bool beyond = false;
                     for (int32_t j = 0; j < m; ++j) {
                         const Point2* const ring = mateRings.data() + first + static_cast<int64_t>(j) * k;
                         for (int32_t i = 0; i < k; ++i) {
@@ -217,7 +223,12 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                             c.hi[0] = std::max(c.hi[0], ring[i].x);
                             c.lo[1] = std::min(c.lo[1], ring[i].y);
                             c.hi[1] = std::max(c.hi[1], ring[i].y);
+                            beyond |= !(std::fabs(ring[i].x) < farthest) | !(std::fabs(ring[i].y) < farthest);
                         }
+                    }
+                    if (beyond && farthest > 0) {
+                        placeable = false;
+                        return 0;
                     }
                     for (int32_t i = 0; i < k; ++i)
                         for (int q = 0; q < 2; ++q) {
@@ -1049,9 +1060,17 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
         return true;
     };
     int64_t mates = 0;
-    for (const int32_t k : mateCounts) mates += static_cast<int64_t>(k) * m;
+    bool allMade = true;
+    for (const int32_t k : mateCounts) {
+        mates += static_cast<int64_t>(k) * m;
+        allMade = allMade && k >= 3;
+    }
+    // Where every mate has three points or more and all their rings are there, every mate is welded and made, and
+    // the pass that makes the boxes of their columns reads each of their points once, before anything is welded: it
+    // asks them there instead (weldedWalls), and the count answers as here. Otherwise they are asked here.
+    allMade = allMade && mates <= mateRings.count();
     if (!numbered(rings, static_cast<int64_t>(n) * m) ||
-        !numbered(mateRings, std::min<int64_t>(mates, mateRings.count())))
+        (!allMade && !numbered(mateRings, std::min<int64_t>(mates, mateRings.count()))))
         return 0;
     for (const double h : heights)
         if (!(std::fabs(h) < farthest)) return 0;
@@ -1061,9 +1080,10 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
     if (!spareClear || !wallsShownClear(rings, heights, n, mateRings, mateCounts, weld, shownClear)) shownClear.clear();
     List<MeetTriangle> tris;
     List<MeetEdge> edges;
-    bool gridded = false;
-    const size_t welded =
-        weldedWalls(rings, heights, n, mateRings, mateCounts, weld, mates, tris, edges, shownClear, gridded);
+    bool gridded = false, placeable = true;
+    const size_t welded = weldedWalls(rings, heights, n, mateRings, mateCounts, weld, mates, tris, edges, shownClear,
+                                      gridded, allMade ? farthest : 0.0, placeable);
+    if (!placeable) return 0;
     int64_t walls = n;
     for (const int32_t k : mateCounts) walls += std::max(k, 0);
     walls *= 2 * static_cast<int64_t>(m - 1);
