@@ -10,6 +10,10 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qx {
 
 namespace {
@@ -215,6 +219,25 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                     // The pass that makes the columns also asks each point whether the weld's grid can number it,
                     // as the count would in a pass of its own before welding.
                     bool beyond = false;
+#if defined(__SSE2__)
+                    // A point's x and y as one pair, the column's least and most as two: each lane of the minimum
+                    // of the point and the least is (p < c) ? p : c, std::min(c, p) to the bit (zeros' signs and
+                    // what is not a number alike), the maximum's (p > c) ? p : c, std::max(c, p); and the lanes not
+                    // below farthest (or not numbers) gathered in one mask.
+                    const __m128d far = _mm_set1_pd(farthest), sign = _mm_set1_pd(-0.0);
+                    __m128d out = _mm_setzero_pd();
+                    for (int32_t j = 0; j < m; ++j) {
+                        const Point2* const ring = mateRings.data() + first + static_cast<int64_t>(j) * k;
+                        for (int32_t i = 0; i < k; ++i) {
+                            Box& c = column[i];
+                            const __m128d p = _mm_set_pd(ring[i].y, ring[i].x);
+                            _mm_storeu_pd(c.lo, _mm_min_pd(p, _mm_loadu_pd(c.lo)));
+                            _mm_storeu_pd(c.hi, _mm_max_pd(p, _mm_loadu_pd(c.hi)));
+                            out = _mm_or_pd(out, _mm_cmpnlt_pd(_mm_andnot_pd(sign, p), far));
+                        }
+                    }
+                    beyond = _mm_movemask_pd(out) != 0;
+#else
                     for (int32_t j = 0; j < m; ++j) {
                         const Point2* const ring = mateRings.data() + first + static_cast<int64_t>(j) * k;
                         for (int32_t i = 0; i < k; ++i) {
@@ -226,6 +249,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                             beyond |= !(std::fabs(ring[i].x) < farthest) | !(std::fabs(ring[i].y) < farthest);
                         }
                     }
+#endif
                     if (beyond && farthest > 0) {
                         placeable = false;
                         return 0;
