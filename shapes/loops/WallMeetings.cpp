@@ -10,6 +10,10 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qx {
 
 namespace {
@@ -53,11 +57,14 @@ struct MeetEdge {
 // those give their edges but are not made, and where one's corners lie on one line it still marks them. gridded tells
 // whether every ring of the loop keeps its walls those of a grid of its rings, its places its own (ringGridded below),
 // and no mate's corner takes a place of the loop's: then no edge of the loop's walls has more than two triangles, and
-// none pinches.
+// none pinches. farthest, where above zero, is the bound of a place the weld's grid can number: where some point of a
+// mate's rings lies past it (or is not a number), placeable is made false and nothing is welded or made.
 size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const Array<Point2>& mateRings,
                    const Array<int32_t>& mateCounts, double weld, int64_t mates, List<MeetTriangle>& tris,
-                   List<MeetEdge>& edges, const std::vector<char>& shownClear, bool& gridded) {
+                   List<MeetEdge>& edges, const std::vector<char>& shownClear, bool& gridded, double farthest,
+                   bool& placeable) {
     gridded = true;
+    placeable = true;
     const int32_t m = heights.count();
     // Corners within weld of one met before on every axis take its number and place: of those in the 27 weld-sized
     // cells around the corner's, the first in the order the cells are looked at (x outermost, each axis from below)
@@ -209,6 +216,28 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                     columns.resize(columns.size() + static_cast<size_t>(k),
                                    Box{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}});
                     Box* const column = columns.data() + mate.column;
+                    // The pass that makes the columns also asks each point whether the weld's grid can number it,
+                    // as the count would in a pass of its own before welding.
+                    bool beyond = false;
+#if defined(__SSE2__)
+                    // A point's x and y as one pair, the column's least and most as two: each lane of the minimum
+                    // of the point and the least is (p < c) ? p : c, std::min(c, p) to the bit (zeros' signs and
+                    // what is not a number alike), the maximum's (p > c) ? p : c, std::max(c, p); and the lanes not
+                    // below farthest (or not numbers) gathered in one mask.
+                    const __m128d far = _mm_set1_pd(farthest), sign = _mm_set1_pd(-0.0);
+                    __m128d out = _mm_setzero_pd();
+                    for (int32_t j = 0; j < m; ++j) {
+                        const Point2* const ring = mateRings.data() + first + static_cast<int64_t>(j) * k;
+                        for (int32_t i = 0; i < k; ++i) {
+                            Box& c = column[i];
+                            const __m128d p = _mm_set_pd(ring[i].y, ring[i].x);
+                            _mm_storeu_pd(c.lo, _mm_min_pd(p, _mm_loadu_pd(c.lo)));
+                            _mm_storeu_pd(c.hi, _mm_max_pd(p, _mm_loadu_pd(c.hi)));
+                            out = _mm_or_pd(out, _mm_cmpnlt_pd(_mm_andnot_pd(sign, p), far));
+                        }
+                    }
+                    beyond = _mm_movemask_pd(out) != 0;
+#else
                     for (int32_t j = 0; j < m; ++j) {
                         const Point2* const ring = mateRings.data() + first + static_cast<int64_t>(j) * k;
                         for (int32_t i = 0; i < k; ++i) {
@@ -217,7 +246,13 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                             c.hi[0] = std::max(c.hi[0], ring[i].x);
                             c.lo[1] = std::min(c.lo[1], ring[i].y);
                             c.hi[1] = std::max(c.hi[1], ring[i].y);
+                            beyond |= !(std::fabs(ring[i].x) < farthest) | !(std::fabs(ring[i].y) < farthest);
                         }
+                    }
+#endif
+                    if (beyond && farthest > 0) {
+                        placeable = false;
+                        return 0;
                     }
                     for (int32_t i = 0; i < k; ++i)
                         for (int q = 0; q < 2; ++q) {
@@ -1049,9 +1084,17 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
         return true;
     };
     int64_t mates = 0;
-    for (const int32_t k : mateCounts) mates += static_cast<int64_t>(k) * m;
+    bool allMade = true;
+    for (const int32_t k : mateCounts) {
+        mates += static_cast<int64_t>(k) * m;
+        allMade = allMade && k >= 3;
+    }
+    // Where every mate has three points or more and all their rings are there, every mate is welded and made, and
+    // the pass that makes the boxes of their columns reads each of their points once, before anything is welded: it
+    // asks them there instead (weldedWalls), and the count answers as here. Otherwise they are asked here.
+    allMade = allMade && mates <= mateRings.count();
     if (!numbered(rings, static_cast<int64_t>(n) * m) ||
-        !numbered(mateRings, std::min<int64_t>(mates, mateRings.count())))
+        (!allMade && !numbered(mateRings, std::min<int64_t>(mates, mateRings.count()))))
         return 0;
     for (const double h : heights)
         if (!(std::fabs(h) < farthest)) return 0;
@@ -1061,9 +1104,10 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
     if (!spareClear || !wallsShownClear(rings, heights, n, mateRings, mateCounts, weld, shownClear)) shownClear.clear();
     List<MeetTriangle> tris;
     List<MeetEdge> edges;
-    bool gridded = false;
-    const size_t welded =
-        weldedWalls(rings, heights, n, mateRings, mateCounts, weld, mates, tris, edges, shownClear, gridded);
+    bool gridded = false, placeable = true;
+    const size_t welded = weldedWalls(rings, heights, n, mateRings, mateCounts, weld, mates, tris, edges, shownClear,
+                                      gridded, allMade ? farthest : 0.0, placeable);
+    if (!placeable) return 0;
     int64_t walls = n;
     for (const int32_t k : mateCounts) walls += std::max(k, 0);
     walls *= 2 * static_cast<int64_t>(m - 1);

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 namespace qx {
@@ -71,6 +73,59 @@ TEST(WallMeetingsMates, PairsOfTwoLoopsCountAlikeWhicheverIsTheMate) {
         const int64_t squareCounted = pairsWithMate(c.square, c.box, heights);
         EXPECT_GT(squareCounted, 0);
         EXPECT_EQ(squareCounted, pairsWithMate(c.box, c.square, heights));
+    });
+}
+
+// A mate point the weld's grid cannot number (not a number, or too far out for its cells), wherever it lies on the
+// mate's rings, leaves the count to the margin one: it answers no pair, though the walls near it meet. So does such a
+// point of a mate too small to make walls, or of rings the mates' counts do not all reach. The same mates with every
+// point in reach count the pairs.
+TEST(WallMeetingsMates, AMatePointOutOfTheGridsReachLeavesTheCountAtNone) {
+    struct Case {
+        const char* what;
+        int32_t ring, point;
+        double x;
+        bool smallMate, shortRings;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"not a number, last ring, far corner", 2, 2, nan, false, false},
+        {"not a number, first ring, corner on the square", 0, 0, nan, false, false},
+        {"infinite, middle ring", 1, 1, inf, false, false},
+        {"minus infinity, last ring", 2, 3, -inf, false, false},
+        {"finite but past the grid's cells", 2, 2, 1e300, false, false},
+        {"just past the grid's cells", 1, 2, 1e-6 * 1e15, false, false},
+        {"not a number, with a mate of two points beside", 2, 2, nan, true, false},
+        {"not a number, with rings short of the counts", 2, 2, nan, false, true},
+        {"in reach", 2, 2, 5, false, false},
+        {"in reach, with a mate of two points beside", 2, 2, 5, true, false},
+    };
+    const std::vector<Point2> square = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const std::vector<Point2> box = {{0.5, 0}, {5, 0}, {5, 1}, {0.5, 1}};
+    Array<double> heights(0, 3);
+    for (const double z : {0.0, 1.0, 2.0}) heights.append(z);
+    const Loop own = loopOf({square, square, square});
+    test::eachCase(cases, [&](const Case& c) {
+        SCOPED_TRACE(c.what);
+        Loop mate = loopOf({box, box, box});
+        mate.rings[c.ring * mate.n + c.point].x = c.x;
+        Array<int32_t> counts(0, 2);
+        counts.append(mate.n);
+        if (c.smallMate) {
+            counts.append(2);
+            for (int32_t k = 0; k < 2 * heights.count(); ++k) mate.rings.append(Point2{9, 9});
+        }
+        if (c.shortRings) counts.append(4);
+        const bool inReach = std::fabs(c.x) < 1e-6 * 1e15;
+        const int64_t pairs = meetingWallPairs(own.rings, heights, own.n, INT64_MAX, mate.rings, counts, 1e-6);
+        const int64_t sparing =
+            meetingWallPairsSparingClear(own.rings, heights, own.n, INT64_MAX, mate.rings, counts, 1e-6);
+        if (inReach) {
+            EXPECT_GT(pairs, 0);
+        } else {
+            EXPECT_EQ(pairs, 0);
+        }
+        EXPECT_EQ(sparing, pairs);
     });
 }
 
