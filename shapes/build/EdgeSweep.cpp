@@ -119,7 +119,7 @@ public:
     // Whether each quad of the mates' band j (between their rings j and j + 1 of m) lies more than kUprightApart from
     // every edge of the ring: the mates' walls of the band lie over the hulls of their quads, in the band's slab, and
     // so apart from the ring's walls there. False for mates that are not whole or not numbers.
-    bool matesApart(const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, int32_t m, int32_t j) const {
+    bool matesApart(const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, int32_t m, int32_t j) {
         int64_t first = 0;
         for (const int32_t count : mateCounts) {
             if (count < 3 || first + static_cast<int64_t>(count) * m > mateRings.count()) return false;
@@ -135,12 +135,7 @@ public:
                     y0 = std::min(y0, c.y);
                     y1 = std::max(y1, c.y);
                 }
-                auto t = std::lower_bound(boxes_.begin(), boxes_.end(), x0 - reach_,
-                                          [](const EdgeBox& b, double x) { return b.x0 < x; });
-                for (; t != boxes_.end() && t->x0 <= x1; ++t) {
-                    if (t->x1 < x0 || t->y0 > y1 || t->y1 < y0) continue;
-                    if (!quadApartFromSegment(q, at(t->e), at(t->e + 1))) return false;
-                }
+                if (!quadApart(q, x0, x1, y0, y1)) return false;
             }
             first += static_cast<int64_t>(count) * m;
         }
@@ -153,10 +148,93 @@ private:
         size_t e;
     };
     const Point2& at(size_t i) const { return p_[i % p_.size()]; }
+    // Whether quad q, its box x0..x1, y0..y1, lies apart from the edges a sweep of the boxes along x would test: those
+    // from the first whose least x is no less than x0 - reach_ up to the last whose least x is no more than x1, and of
+    // them the ones whose boxes reach the quad's. Each cell of the grid holds every box that reaches into it, and a
+    // value's cell along either axis never falls as the value grows, so a box that shares a point with the quad's box
+    // is in that point's cell, which lies in the cells the quad's box reaches. Each box found there is taken once and
+    // kept by the sweep's own comparisons: the edges tested are the ones the sweep tests, in another order, and the
+    // quad is apart from all of them or not either way.
+    bool quadApart(const Point2 (&q)[4], double x0, double x1, double y0, double y1) {
+        if (cols_ == 0) return true;
+        const double from = x0 - reach_;
+        const int32_t c0 = cellOf(x0, gx0_, cellW_, cols_), c1 = cellOf(x1, gx0_, cellW_, cols_);
+        const int32_t r0 = cellOf(y0, gy0_, cellH_, rows_), r1 = cellOf(y1, gy0_, cellH_, rows_);
+        // Marks left from earlier quads are cleared where the count comes round to them again.
+        if (++stamp_ == 0) {
+            std::fill(seen_.begin(), seen_.end(), 0);
+            stamp_ = 1;
+        }
+        for (int32_t r = r0; r <= r1; ++r)
+            for (int32_t c = c0; c <= c1; ++c) {
+                const size_t cell = static_cast<size_t>(r) * static_cast<size_t>(cols_) + static_cast<size_t>(c);
+                for (uint32_t i = cellStart_[cell]; i < cellStart_[cell + 1]; ++i) {
+                    const uint32_t s = cellBoxes_[i];
+                    if (seen_[s] == stamp_) continue;
+                    seen_[s] = stamp_;
+                    const EdgeBox& t = boxes_[s];
+                    if (!(t.x0 >= from) || t.x0 > x1 || t.x1 < x0 || t.y0 > y1 || t.y1 < y0) continue;
+                    if (!quadApartFromSegment(q, at(t.e), at(t.e + 1))) return false;
+                }
+            }
+        return true;
+    }
+    // The cell along one axis that v falls in, those past either end taken as the end ones (a box reaching past the
+    // grid's reaches its end cells, and those hold every box reaching past them).
+    static int32_t cellOf(double v, double origin, double size, int32_t count) {
+        const double f = (v - origin) / size;
+        if (!(f > 0)) return 0;
+        if (f >= count) return count - 1;
+        return std::min(count - 1, static_cast<int32_t>(f));
+    }
+    // The grid over the sorted boxes: about one cell per edge, each cell listing the boxes that reach into it.
+    void makeGrid() {
+        const size_t k = boxes_.size();
+        double x0 = boxes_[0].x0, x1 = boxes_[0].x1, y0 = boxes_[0].y0, y1 = boxes_[0].y1;
+        for (const EdgeBox& b : boxes_) {
+            x0 = std::min(x0, b.x0);
+            x1 = std::max(x1, b.x1);
+            y0 = std::min(y0, b.y0);
+            y1 = std::max(y1, b.y1);
+        }
+        const auto side = static_cast<int32_t>(std::clamp(std::sqrt(static_cast<double>(k)), 1.0, 64.0));
+        gx0_ = x0;
+        gy0_ = y0;
+        cols_ = side;
+        rows_ = side;
+        cellW_ = (x1 - x0) / cols_;
+        cellH_ = (y1 - y0) / rows_;
+        if (!(cellW_ > 0)) {
+            cols_ = 1;
+            cellW_ = 1;
+        }
+        if (!(cellH_ > 0)) {
+            rows_ = 1;
+            cellH_ = 1;
+        }
+        const auto cells = static_cast<size_t>(cols_) * static_cast<size_t>(rows_);
+        cellStart_.assign(cells + 1, 0);
+        auto eachCell = [&](const EdgeBox& b, auto take) {
+            const int32_t c0 = cellOf(b.x0, gx0_, cellW_, cols_), c1 = cellOf(b.x1, gx0_, cellW_, cols_);
+            const int32_t r0 = cellOf(b.y0, gy0_, cellH_, rows_), r1 = cellOf(b.y1, gy0_, cellH_, rows_);
+            for (int32_t r = r0; r <= r1; ++r)
+                for (int32_t c = c0; c <= c1; ++c)
+                    take(static_cast<size_t>(r) * static_cast<size_t>(cols_) + static_cast<size_t>(c));
+        };
+        for (const EdgeBox& b : boxes_) eachCell(b, [&](size_t cell) { ++cellStart_[cell + 1]; });
+        for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
+        cellBoxes_.resize(cellStart_[cells]);
+        fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
+        for (size_t s = 0; s < k; ++s)
+            eachCell(boxes_[s], [&](size_t cell) { cellBoxes_[fill_[cell]++] = static_cast<uint32_t>(s); });
+        seen_.assign(k, 0);
+        stamp_ = 0;
+    }
     bool edgesApart(const Point2* ring, int32_t n) {
         p_.clear();
         boxes_.clear();
         reach_ = 0;
+        cols_ = 0;
         for (int32_t i = 0; i < n; ++i)
             if (!std::isfinite(ring[i].x) || !std::isfinite(ring[i].y)) return false;
         for (int32_t i = 0; i < n; ++i)
@@ -195,6 +273,7 @@ private:
                     return false;
             }
         for (const EdgeBox& b : boxes_) reach_ = std::max(reach_, b.x1 - b.x0);
+        makeGrid();
         return true;
     }
 
@@ -203,6 +282,12 @@ private:
     std::vector<Point2> raw_, p_;
     std::vector<EdgeBox> boxes_;
     double reach_ = 0;
+    // The grid (none while cols_ is 0): its corner, cells' size, and each cell's boxes (places in boxes_) from
+    // cellStart_[cell]; seen_ marks the boxes one quad has taken.
+    double gx0_ = 0, gy0_ = 0, cellW_ = 1, cellH_ = 1;
+    int32_t cols_ = 0, rows_ = 0;
+    std::vector<uint32_t> cellStart_, cellBoxes_, fill_, seen_;
+    uint32_t stamp_ = 0;
 };
 
 // Whether band j's rings are one ring, to the bit, at heights that differ by more than kUprightApart.

@@ -465,6 +465,55 @@ TEST(EdgeSweep, UprightWallsShownApartMeetNowhere) {
     });
 }
 
+// An outline of many edges, one of them long and the one beside it too, with a counter whose middle ring comes near
+// one of its walls: a mate's quad near the middle of the long wall, or past the outline's box, is as near to it as one
+// beside its ends, so that finding only the edges near a quad's corners, or those inside the outline's box, would show
+// walls apart that are not.
+TEST(EdgeSweep, UprightWallsApartFromMatesAlongLongEdges) {
+    struct Case {
+        const char* what;
+        std::initializer_list<Point2> middle;
+        bool apart;
+    };
+    const Case cases[] = {
+        {"counter inside", {{40, 5}, {40, 25}, {60, 25}, {60, 5}}, true},
+        {"a hair above the long wall's middle", {{40, 1e-5}, {40, 25}, {60, 25}, {60, 1e-5}}, false},
+        {"a hair inside the side wall", {{40, 5}, {40, 25}, {99.99999, 25}, {99.99999, 5}}, false},
+        {"reaching under the long wall", {{40, -5}, {40, 25}, {60, 25}, {60, -5}}, false},
+        {"a hair under the arc's middle", {{40, 5}, {40, 39.99999}, {60, 39.99999}, {60, 5}}, false},
+    };
+    Array<Point2> ring(0, 64);
+    ring.append(Point2(0, 0));
+    ring.append(Point2(100, 0));
+    ring.append(Point2(100, 30));
+    // An arc from the side wall's top round to the other's, its middle edge level at 40.
+    for (int32_t i = 1; i <= 60; ++i) {
+        const double x = 100 - 100.0 * i / 61;
+        ring.append(Point2(x, 40 - 10 * ((x - 50) / 50) * ((x - 50) / 50)));
+    }
+    ring.append(Point2(0, 30));
+    const int32_t n = ring.count();
+    Array<double> heights(0, 3);
+    for (const double h : {0.0, -1.0, -2.0}) heights.append(h);
+    Array<Point2> rings(0, 200);
+    for (int32_t j = 0; j < heights.count(); ++j)
+        for (const Point2& p : ring) rings.append(p);
+    const std::initializer_list<Point2> counter = {{45, 10}, {45, 20}, {55, 20}, {55, 10}};
+    eachCase(cases, [&](const Case& c) {
+        SCOPED_TRACE(c.what);
+        Array<Point2> mateRings(0, 12);
+        for (const auto& mateRing : {counter, c.middle, counter})
+            for (const Point2& p : mateRing) mateRings.append(p);
+        Array<int32_t> mateCounts(0, 1);
+        mateCounts.append(4);
+        EXPECT_EQ(uprightWallsApart(rings, heights, n, mateRings, mateCounts), c.apart);
+        EXPECT_EQ(uprightBandApart(rings, heights, n, mateRings, mateCounts, 0), c.apart);
+        if (c.apart) {
+            EXPECT_EQ(crossingWallPairs(rings, heights, n, 1, mateRings, mateCounts), 0);
+        }
+    });
+}
+
 // A hold's step makes every ring past its offset one ring, and a kept count leaves out the pairs within the bands
 // standing upright over it where uprightBandApart shows them apart: a band shown apart whose own walls, or its mates',
 // cross would hide a crossing, and a band left out of more than its own pairs would hide the other bands' crossings
