@@ -156,8 +156,20 @@ private:
     // kept by the sweep's own comparisons: the edges tested are the ones the sweep tests, in another order, and the
     // quad is apart from all of them or not either way.
     bool quadApart(const Point2 (&q)[4], double x0, double x1, double y0, double y1) {
-        if (cols_ == 0) return true;
+        if (boxes_.empty()) return true;
         const double from = x0 - reach_;
+        // The first quads asked about a ring take that sweep itself: a ring asked about few quads is not worth making
+        // the grid for.
+        if (cols_ == 0 && ++swept_ <= kSweptBeforeGrid) {
+            auto t = std::lower_bound(boxes_.begin(), boxes_.end(), from,
+                                      [](const EdgeBox& b, double x) { return b.x0 < x; });
+            for (; t != boxes_.end() && t->x0 <= x1; ++t) {
+                if (t->x1 < x0 || t->y0 > y1 || t->y1 < y0) continue;
+                if (!quadApartFromSegment(q, at(t->e), at(t->e + 1))) return false;
+            }
+            return true;
+        }
+        if (cols_ == 0) makeGrid();
         const int32_t c0 = cellOf(x0, gx0_, cellW_, cols_), c1 = cellOf(x1, gx0_, cellW_, cols_);
         const int32_t r0 = cellOf(y0, gy0_, cellH_, rows_), r1 = cellOf(y1, gy0_, cellH_, rows_);
         // Marks left from earlier quads are cleared where the count comes round to them again.
@@ -235,6 +247,7 @@ private:
         boxes_.clear();
         reach_ = 0;
         cols_ = 0;
+        swept_ = 0;
         for (int32_t i = 0; i < n; ++i)
             if (!std::isfinite(ring[i].x) || !std::isfinite(ring[i].y)) return false;
         for (int32_t i = 0; i < n; ++i)
@@ -273,7 +286,6 @@ private:
                     return false;
             }
         for (const EdgeBox& b : boxes_) reach_ = std::max(reach_, b.x1 - b.x0);
-        makeGrid();
         return true;
     }
 
@@ -282,12 +294,15 @@ private:
     std::vector<Point2> raw_, p_;
     std::vector<EdgeBox> boxes_;
     double reach_ = 0;
-    // The grid (none while cols_ is 0): its corner, cells' size, and each cell's boxes (places in boxes_) from
+    // The grid (not made while cols_ is 0): its corner, cells' size, and each cell's boxes (places in boxes_) from
     // cellStart_[cell]; seen_ marks the boxes one quad has taken.
     double gx0_ = 0, gy0_ = 0, cellW_ = 1, cellH_ = 1;
     int32_t cols_ = 0, rows_ = 0;
     std::vector<uint32_t> cellStart_, cellBoxes_, fill_, seen_;
     uint32_t stamp_ = 0;
+    // The quads swept along x since the ring was taken, up to kSweptBeforeGrid; the grid is made for those after.
+    int32_t swept_ = 0;
+    static constexpr int32_t kSweptBeforeGrid = 64;
 };
 
 // Whether band j's rings are one ring, to the bit, at heights that differ by more than kUprightApart.

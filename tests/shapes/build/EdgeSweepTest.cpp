@@ -468,19 +468,20 @@ TEST(EdgeSweep, UprightWallsShownApartMeetNowhere) {
 // An outline of many edges, one of them long and the one beside it too, with a counter whose middle ring comes near
 // one of its walls: a mate's quad near the middle of the long wall, or past the outline's box, is as near to it as one
 // beside its ends, so that finding only the edges near a quad's corners, or those inside the outline's box, would show
-// walls apart that are not.
+// walls apart that are not. The counter's rings run along their top first, in many points, so that the quads near the
+// long wall and the side wall come after the first few dozen of the band.
 TEST(EdgeSweep, UprightWallsApartFromMatesAlongLongEdges) {
     struct Case {
         const char* what;
-        std::initializer_list<Point2> middle;
+        double x0, y0, x1, y1; // the counter's middle ring
         bool apart;
     };
     const Case cases[] = {
-        {"counter inside", {{40, 5}, {40, 25}, {60, 25}, {60, 5}}, true},
-        {"a hair above the long wall's middle", {{40, 1e-5}, {40, 25}, {60, 25}, {60, 1e-5}}, false},
-        {"a hair inside the side wall", {{40, 5}, {40, 25}, {99.99999, 25}, {99.99999, 5}}, false},
-        {"reaching under the long wall", {{40, -5}, {40, 25}, {60, 25}, {60, -5}}, false},
-        {"a hair under the arc's middle", {{40, 5}, {40, 39.99999}, {60, 39.99999}, {60, 5}}, false},
+        {"counter inside", 40, 5, 60, 25, true},
+        {"a hair above the long wall's middle", 40, 1e-5, 60, 25, false},
+        {"a hair inside the side wall", 40, 5, 99.99999, 25, false},
+        {"reaching under the long wall", 40, -5, 60, 25, false},
+        {"a hair under the arc's middle", 40, 5, 60, 39.99999, false},
     };
     Array<Point2> ring(0, 64);
     ring.append(Point2(0, 0));
@@ -498,14 +499,22 @@ TEST(EdgeSweep, UprightWallsApartFromMatesAlongLongEdges) {
     Array<Point2> rings(0, 200);
     for (int32_t j = 0; j < heights.count(); ++j)
         for (const Point2& p : ring) rings.append(p);
-    const std::initializer_list<Point2> counter = {{45, 10}, {45, 20}, {55, 20}, {55, 10}};
+    // A counter's ring round a box: its top from the left in 70 points, its right side down, its bottom, its left
+    // side up.
+    auto counterRing = [](Array<Point2>& to, double x0, double y0, double x1, double y1) {
+        for (int32_t i = 0; i < 70; ++i) to.append(Point2(x0 + (x1 - x0) * i / 70, y1));
+        for (int32_t i = 0; i < 5; ++i) to.append(Point2(x1, y1 - (y1 - y0) * i / 5));
+        for (int32_t i = 0; i < 20; ++i) to.append(Point2(x1 - (x1 - x0) * i / 20, y0));
+        for (int32_t i = 0; i < 5; ++i) to.append(Point2(x0, y0 + (y1 - y0) * i / 5));
+    };
     eachCase(cases, [&](const Case& c) {
         SCOPED_TRACE(c.what);
-        Array<Point2> mateRings(0, 12);
-        for (const auto& mateRing : {counter, c.middle, counter})
-            for (const Point2& p : mateRing) mateRings.append(p);
+        Array<Point2> mateRings(0, 300);
+        counterRing(mateRings, 45, 10, 55, 20);
+        counterRing(mateRings, c.x0, c.y0, c.x1, c.y1);
+        counterRing(mateRings, 45, 10, 55, 20);
         Array<int32_t> mateCounts(0, 1);
-        mateCounts.append(4);
+        mateCounts.append(mateRings.count() / 3);
         EXPECT_EQ(uprightWallsApart(rings, heights, n, mateRings, mateCounts), c.apart);
         EXPECT_EQ(uprightBandApart(rings, heights, n, mateRings, mateCounts, 0), c.apart);
         if (c.apart) {
