@@ -160,7 +160,7 @@ private:
         const double from = x0 - reach_;
         // The first quads asked about a ring take that sweep itself: a ring asked about few quads is not worth making
         // the grid for.
-        if (cols_ == 0 && ++swept_ <= kSweptBeforeGrid) {
+        if (cols_ == 0 && (gridRefused_ || ++swept_ <= kSweptBeforeGrid || !makeGrid())) {
             auto t = std::lower_bound(boxes_.begin(), boxes_.end(), from,
                                       [](const EdgeBox& b, double x) { return b.x0 < x; });
             for (; t != boxes_.end() && t->x0 <= x1; ++t) {
@@ -169,7 +169,6 @@ private:
             }
             return true;
         }
-        if (cols_ == 0) makeGrid();
         const int32_t c0 = cellOf(x0, gx0_, cellW_, cols_), c1 = cellOf(x1, gx0_, cellW_, cols_);
         const int32_t r0 = cellOf(y0, gy0_, cellH_, rows_), r1 = cellOf(y1, gy0_, cellH_, rows_);
         // Marks left from earlier quads are cleared where the count comes round to them again.
@@ -199,8 +198,11 @@ private:
         if (f >= count) return count - 1;
         return std::min(count - 1, static_cast<int32_t>(f));
     }
-    // The grid over the sorted boxes: about one cell per edge, each cell listing the boxes that reach into it.
-    void makeGrid() {
+    // The grid over the sorted boxes: about one cell per edge, each cell listing the boxes that reach into it. Where
+    // the boxes would fill the cells' lists many times over (a ring of long edges each reaching across most of the
+    // grid), the lists would cost more than the sweep they spare, and up to cells times the edges in memory: the ring
+    // keeps the sweep, and false is returned.
+    bool makeGrid() {
         const size_t k = boxes_.size();
         double x0 = boxes_[0].x0, x1 = boxes_[0].x1, y0 = boxes_[0].y0, y1 = boxes_[0].y1;
         for (const EdgeBox& b : boxes_) {
@@ -225,6 +227,15 @@ private:
             cellH_ = 1;
         }
         const auto cells = static_cast<size_t>(cols_) * static_cast<size_t>(rows_);
+        size_t reached = 0;
+        for (const EdgeBox& b : boxes_)
+            reached += static_cast<size_t>(cellOf(b.x1, gx0_, cellW_, cols_) - cellOf(b.x0, gx0_, cellW_, cols_) + 1) *
+                       static_cast<size_t>(cellOf(b.y1, gy0_, cellH_, rows_) - cellOf(b.y0, gy0_, cellH_, rows_) + 1);
+        if (reached > kCellsPerBox * k + cells) {
+            cols_ = 0;
+            gridRefused_ = true;
+            return false;
+        }
         cellStart_.assign(cells + 1, 0);
         auto eachCell = [&](const EdgeBox& b, auto take) {
             const int32_t c0 = cellOf(b.x0, gx0_, cellW_, cols_), c1 = cellOf(b.x1, gx0_, cellW_, cols_);
@@ -241,6 +252,7 @@ private:
             eachCell(boxes_[s], [&](size_t cell) { cellBoxes_[fill_[cell]++] = static_cast<uint32_t>(s); });
         seen_.assign(k, 0);
         stamp_ = 0;
+        return true;
     }
     bool edgesApart(const Point2* ring, int32_t n) {
         p_.clear();
@@ -248,6 +260,7 @@ private:
         reach_ = 0;
         cols_ = 0;
         swept_ = 0;
+        gridRefused_ = false;
         for (int32_t i = 0; i < n; ++i)
             if (!std::isfinite(ring[i].x) || !std::isfinite(ring[i].y)) return false;
         for (int32_t i = 0; i < n; ++i)
@@ -303,6 +316,9 @@ private:
     // The quads swept along x since the ring was taken, up to kSweptBeforeGrid; the grid is made for those after.
     int32_t swept_ = 0;
     static constexpr int32_t kSweptBeforeGrid = 64;
+    // Whether the ring's boxes would have filled the grid's lists past kCellsPerBox cells a box on average.
+    bool gridRefused_ = false;
+    static constexpr size_t kCellsPerBox = 16;
 };
 
 // Whether band j's rings are one ring, to the bit, at heights that differ by more than kUprightApart.

@@ -523,6 +523,55 @@ TEST(EdgeSweep, UprightWallsApartFromMatesAlongLongEdges) {
     });
 }
 
+// A star of 150 spikes from a small core: every edge runs from the core out to the rim, so each edge's box reaches
+// across a large part of the outline's box, and lists of the edges by the cells of a grid over that box would hold
+// each edge many times. A counter round the star's middle, of many points, inside the core or with its last few points
+// reaching out past it through the spikes (after the first few dozen quads of the band): the walls are shown apart
+// only where the counter lies inside the core.
+TEST(EdgeSweep, UprightWallsApartFromMatesAmongLongEdges) {
+    struct Case {
+        const char* what;
+        double radius, last; // the counter's middle ring, and its last ten points
+        bool apart;
+    };
+    const Case cases[] = {
+        {"inside the core", 5, 5, true},
+        {"a hair inside the core's corners", 9.9, 9.9, true},
+        {"its last points reaching out through the spikes", 5, 30, false},
+    };
+    Array<Point2> ring(0, 300);
+    for (int32_t i = 0; i < 300; ++i) {
+        const double a = 2 * M_PI * i / 300, r = i % 2 == 0 ? 100 : 10 / std::cos(M_PI / 300);
+        ring.append(Point2(r * std::cos(a), r * std::sin(a)));
+    }
+    const int32_t n = ring.count();
+    Array<double> heights(0, 3);
+    for (const double h : {0.0, -1.0, -2.0}) heights.append(h);
+    Array<Point2> rings(0, 900);
+    for (int32_t j = 0; j < heights.count(); ++j)
+        for (const Point2& p : ring) rings.append(p);
+    auto counterRing = [](Array<Point2>& to, double r, double last) {
+        for (int32_t i = 0; i < 100; ++i) {
+            const double a = -2 * M_PI * i / 100, at = i < 90 ? r : last;
+            to.append(Point2(at * std::cos(a), at * std::sin(a)));
+        }
+    };
+    eachCase(cases, [&](const Case& c) {
+        SCOPED_TRACE(c.what);
+        Array<Point2> mateRings(0, 300);
+        counterRing(mateRings, 4, 4);
+        counterRing(mateRings, c.radius, c.last);
+        counterRing(mateRings, 4, 4);
+        Array<int32_t> mateCounts(0, 1);
+        mateCounts.append(mateRings.count() / 3);
+        EXPECT_EQ(uprightWallsApart(rings, heights, n, mateRings, mateCounts), c.apart);
+        EXPECT_EQ(uprightBandApart(rings, heights, n, mateRings, mateCounts, 0), c.apart);
+        if (c.apart) {
+            EXPECT_EQ(crossingWallPairs(rings, heights, n, 1, mateRings, mateCounts), 0);
+        }
+    });
+}
+
 // A hold's step makes every ring past its offset one ring, and a kept count leaves out the pairs within the bands
 // standing upright over it where uprightBandApart shows them apart: a band shown apart whose own walls, or its mates',
 // cross would hide a crossing, and a band left out of more than its own pairs would hide the other bands' crossings
