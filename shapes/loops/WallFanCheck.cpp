@@ -50,19 +50,29 @@ void hullOf(Point2 pts[4], FanRegion& r) {
 }
 
 // Whether the line of one of a's edges has all of b beyond it by more than tol, but for b's corners that are that
-// edge's own ends.
+// edge's own ends. The edge's length is worked out only for a line that may part them: a corner whose turn is not
+// below zero is not beyond it by any tol (tol and the length are never below zero), and an edge of no length, which
+// is passed over, turns every corner by zero.
 bool edgeParts(const FanRegion& a, const FanRegion& b, double tol) {
     for (int32_t e = 0; e < a.count; ++e) {
         const Point2& s = a.p[e];
         const Point2& t = a.p[e + 1 == a.count ? 0 : e + 1];
-        const double len = std::hypot(t.x - s.x, t.y - s.y);
-        if (len == 0) continue;
+        double turns[4];
         bool parts = true;
         for (int32_t k = 0; k < b.count && parts; ++k) {
             const Point2& q = b.p[k];
             if ((q.x == s.x && q.y == s.y) || (q.x == t.x && q.y == t.y)) continue;
             // a runs counter-clockwise: its inside is to the left of each edge.
-            parts = turn(s, t, q) < -tol * len;
+            turns[k] = turn(s, t, q);
+            parts = turns[k] < 0;
+        }
+        if (!parts) continue;
+        const double len = std::hypot(t.x - s.x, t.y - s.y);
+        if (len == 0) continue;
+        for (int32_t k = 0; k < b.count && parts; ++k) {
+            const Point2& q = b.p[k];
+            if ((q.x == s.x && q.y == s.y) || (q.x == t.x && q.y == t.y)) continue;
+            parts = turns[k] < -tol * len;
         }
         if (parts) return true;
     }

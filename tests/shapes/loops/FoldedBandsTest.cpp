@@ -617,6 +617,30 @@ TEST(WallCrossings, ShowsFanWallsApartOnlyWhereNoneCross) {
     EXPECT_FALSE(fanWallsApart(square, cases[0].widest, beyond, heights));
 }
 
+// Two edges' regions are parted only by a line of one with the other beyond it by more than the margin (a
+// milliardth of the outline's size): a slot whose sides run a thousandth apart parts them, one whose sides run closer
+// than the margin does not, though every corner of either side lies beyond the other's line.
+TEST(WallCrossings, PartsFanRegionsOnlyBeyondTheMargin) {
+    Array<double> fractions(0, 3), heights(0, 3);
+    for (double f : {0.0, 0.5, 1.0}) fractions.append(f);
+    for (double z : {0.0, -1.0, -2.0}) heights.append(z);
+    struct Case {
+        const char* what;
+        double gap;
+        bool apart;
+    } cases[] = {
+        {"slot wider than the margin", 1e-3, true},
+        {"slot narrower than the margin", 1e-12, false},
+        {"slot a tenth of the margin", 1e-9, false},
+    };
+    test::eachCase(cases, [&](const Case& c) {
+        // The ways have no length: each edge's region is the edge itself.
+        const Array<Point2> slot =
+            rings({{0, 0}, {10, 0}, {10, 1}, {1, 1}, {1, 1 + c.gap}, {9, 1 + c.gap}, {9, 2}, {0, 2}});
+        EXPECT_EQ(fanWallsApart(slot, slot, fractions, heights), c.apart) << c.what;
+    });
+}
+
 // The margin-free count that spares the walls the rings show clear of every other finds every pair the whole count
 // finds. Walls are shown clear where they are (a grown square, its corner doubled, behind a flat front step), and
 // the walls that meet are swept where the clear ones around them are not: a thin bar whose long sides' walls run
