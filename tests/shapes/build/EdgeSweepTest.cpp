@@ -465,6 +465,30 @@ TEST(EdgeSweep, UprightWallsShownApartMeetNowhere) {
     });
 }
 
+// The walls of ring standing upright over three heights, and of a mate of three rings: the middle one given, the
+// other two a small ring inside it. Whether uprightWallsApart and uprightBandApart show them apart is expected as
+// given, and walls shown apart cross nowhere.
+void expectUprightApart(const Array<Point2>& ring, const Array<Point2>& inner, const Array<Point2>& middle,
+                        bool apart) {
+    const int32_t n = ring.count();
+    Array<double> heights(0, 3);
+    for (const double h : {0.0, -1.0, -2.0}) heights.append(h);
+    Array<Point2> rings(0, 3 * n);
+    for (int32_t j = 0; j < heights.count(); ++j)
+        for (const Point2& p : ring) rings.append(p);
+    ASSERT_EQ(inner.count(), middle.count());
+    Array<Point2> mateRings(0, 3 * middle.count());
+    for (const Array<Point2>* r : {&inner, &middle, &inner})
+        for (const Point2& p : *r) mateRings.append(p);
+    Array<int32_t> mateCounts(0, 1);
+    mateCounts.append(middle.count());
+    EXPECT_EQ(uprightWallsApart(rings, heights, n, mateRings, mateCounts), apart);
+    EXPECT_EQ(uprightBandApart(rings, heights, n, mateRings, mateCounts, 0), apart);
+    if (apart) {
+        EXPECT_EQ(crossingWallPairs(rings, heights, n, 1, mateRings, mateCounts), 0);
+    }
+}
+
 // An outline of many edges, one of them long and the one beside it too, with a counter whose middle ring comes near
 // one of its walls: a mate's quad near the middle of the long wall, or past the outline's box, is as near to it as one
 // beside its ends, so that finding only the edges near a quad's corners, or those inside the outline's box, would show
@@ -493,33 +517,19 @@ TEST(EdgeSweep, UprightWallsApartFromMatesAlongLongEdges) {
         ring.append(Point2(x, 40 - 10 * ((x - 50) / 50) * ((x - 50) / 50)));
     }
     ring.append(Point2(0, 30));
-    const int32_t n = ring.count();
-    Array<double> heights(0, 3);
-    for (const double h : {0.0, -1.0, -2.0}) heights.append(h);
-    Array<Point2> rings(0, 200);
-    for (int32_t j = 0; j < heights.count(); ++j)
-        for (const Point2& p : ring) rings.append(p);
     // A counter's ring round a box: its top from the left in 70 points, its right side down, its bottom, its left
     // side up.
-    auto counterRing = [](Array<Point2>& to, double x0, double y0, double x1, double y1) {
+    auto counterRing = [](double x0, double y0, double x1, double y1) {
+        Array<Point2> to(0, 100);
         for (int32_t i = 0; i < 70; ++i) to.append(Point2(x0 + (x1 - x0) * i / 70, y1));
         for (int32_t i = 0; i < 5; ++i) to.append(Point2(x1, y1 - (y1 - y0) * i / 5));
         for (int32_t i = 0; i < 20; ++i) to.append(Point2(x1 - (x1 - x0) * i / 20, y0));
         for (int32_t i = 0; i < 5; ++i) to.append(Point2(x0, y0 + (y1 - y0) * i / 5));
+        return to;
     };
     eachCase(cases, [&](const Case& c) {
         SCOPED_TRACE(c.what);
-        Array<Point2> mateRings(0, 300);
-        counterRing(mateRings, 45, 10, 55, 20);
-        counterRing(mateRings, c.x0, c.y0, c.x1, c.y1);
-        counterRing(mateRings, 45, 10, 55, 20);
-        Array<int32_t> mateCounts(0, 1);
-        mateCounts.append(mateRings.count() / 3);
-        EXPECT_EQ(uprightWallsApart(rings, heights, n, mateRings, mateCounts), c.apart);
-        EXPECT_EQ(uprightBandApart(rings, heights, n, mateRings, mateCounts, 0), c.apart);
-        if (c.apart) {
-            EXPECT_EQ(crossingWallPairs(rings, heights, n, 1, mateRings, mateCounts), 0);
-        }
+        expectUprightApart(ring, counterRing(45, 10, 55, 20), counterRing(c.x0, c.y0, c.x1, c.y1), c.apart);
     });
 }
 
@@ -544,31 +554,17 @@ TEST(EdgeSweep, UprightWallsApartFromMatesAmongLongEdges) {
         const double a = 2 * M_PI * i / 300, r = i % 2 == 0 ? 100 : 10 / std::cos(M_PI / 300);
         ring.append(Point2(r * std::cos(a), r * std::sin(a)));
     }
-    const int32_t n = ring.count();
-    Array<double> heights(0, 3);
-    for (const double h : {0.0, -1.0, -2.0}) heights.append(h);
-    Array<Point2> rings(0, 900);
-    for (int32_t j = 0; j < heights.count(); ++j)
-        for (const Point2& p : ring) rings.append(p);
-    auto counterRing = [](Array<Point2>& to, double r, double last) {
+    auto counterRing = [](double r, double last) {
+        Array<Point2> to(0, 100);
         for (int32_t i = 0; i < 100; ++i) {
             const double a = -2 * M_PI * i / 100, at = i < 90 ? r : last;
             to.append(Point2(at * std::cos(a), at * std::sin(a)));
         }
+        return to;
     };
     eachCase(cases, [&](const Case& c) {
         SCOPED_TRACE(c.what);
-        Array<Point2> mateRings(0, 300);
-        counterRing(mateRings, 4, 4);
-        counterRing(mateRings, c.radius, c.last);
-        counterRing(mateRings, 4, 4);
-        Array<int32_t> mateCounts(0, 1);
-        mateCounts.append(mateRings.count() / 3);
-        EXPECT_EQ(uprightWallsApart(rings, heights, n, mateRings, mateCounts), c.apart);
-        EXPECT_EQ(uprightBandApart(rings, heights, n, mateRings, mateCounts, 0), c.apart);
-        if (c.apart) {
-            EXPECT_EQ(crossingWallPairs(rings, heights, n, 1, mateRings, mateCounts), 0);
-        }
+        expectUprightApart(ring, counterRing(4, 4), counterRing(c.radius, c.last), c.apart);
     });
 }
 
