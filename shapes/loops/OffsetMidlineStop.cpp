@@ -31,6 +31,12 @@ constexpr int32_t kLeadingOwn = 3;
 // A point's own edges: those with an end within kLocalEdges of it along the outline.
 constexpr int32_t kOwnEdges = 2 * static_cast<int32_t>(kLocalEdges) + 2;
 
+// Whether way v (from a point) runs along the direction kept with a clear stretch: forward of the point, and aside
+// from the direction by no more than tolerance at its end.
+bool alongKept(const Point2& v, const Point2& dir, double tolerance) {
+    return v.dot(dir) > 0 && !(std::fabs(v.x * dir.y - v.y * dir.x) > tolerance);
+}
+
 } // namespace
 
 // The point on the way from P[i] to its mitred ring point q where it comes as near the outline's far edges (more than
@@ -238,13 +244,10 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         // gather or seek for themselves where not, as they do after any search.
         const double need = boundAt(1) + way;
         bool byEdges = false;
-        if (byOwnEdges && far->farReady && far->farReach[i] > 0 && far->wayClear[i] >= 0) {
-            const Point2 v = q - P[i];
-            const Point2& dir = far->wayDir[i];
+        if (byOwnEdges && far->farReady && far->farReach[i] > 0 && far->wayClear[i] >= 0)
             byEdges = far->farFloor[i] < far->farReach[i] * (1 - 1e-6) - 2 * far->farTolerance &&
-                      far->wayClear[i] < far->wayFrom[i] / (2 + kMidlineMargin) * (1 - 1e-6) && v.dot(dir) > 0 &&
-                      !(std::fabs(v.x * dir.y - v.y * dir.x) > far->farTolerance);
-        }
+                      far->wayClear[i] < far->wayFrom[i] / (2 + kMidlineMargin) * (1 - 1e-6) &&
+                      alongKept(q - P[i], far->wayDir[i], far->farTolerance);
         if ((byOwnEdges && !byEdges) || !far->farReady || !(far->farReach[i] > 0)) seekFar(*far, need);
         if (!far->farUsable) far = nullptr;
     }
@@ -266,8 +269,7 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         if (length > 0 && std::isfinite(length)) {
             const Point2 u = v * (1 / length);
             auto aside = [&](const Point2& dir) { return std::fabs(v.x * dir.y - v.y * dir.x); };
-            if (!(c.wayClear[i] >= 0) || c.wayFrom[i] < c.farReach[i] || !(v.dot(c.wayDir[i]) > 0) ||
-                aside(c.wayDir[i]) > c.farTolerance) {
+            if (!(c.wayClear[i] >= 0) || c.wayFrom[i] < c.farReach[i] || !alongKept(v, c.wayDir[i], c.farTolerance)) {
                 const Point2 p = P[i];
                 // Edges past the reach searched lie at least that far from P[i].
                 double reach = c.farReach[i] / (2 + kMidlineMargin);
@@ -310,10 +312,9 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         const double length = v.length();
         if (length > 0 && std::isfinite(length)) {
             const Point2 u = v * (1 / length);
-            auto aside = [&](const Point2& dir) { return std::fabs(v.x * dir.y - v.y * dir.x); };
             const double slope = (1 + kMidlineMargin) * d / length;
-            if (!(c.runClear[i] >= 0) || c.runFrom[i] < c.farReach[i] || !(v.dot(c.runDir[i]) > 0) ||
-                aside(c.runDir[i]) > c.farTolerance || !(slope <= c.runSlope[i])) {
+            if (!(c.runClear[i] >= 0) || c.runFrom[i] < c.farReach[i] || !alongKept(v, c.runDir[i], c.farTolerance) ||
+                !(slope <= c.runSlope[i])) {
                 const Point2 p = P[i];
                 const double allowance = 4 * c.farTolerance;
                 const double kept = slope * (1 + 1e-9);
