@@ -737,6 +737,26 @@ struct StopsAlongOutline {
     int32_t tried = 0, stoppedShort = 0, differ = 0;
 };
 
+// How many stops were tried, and how many stopped short of their way's end.
+struct StopCounts {
+    int32_t tried = 0, stoppedShort = 0;
+};
+
+// Each outline made ready in turn, and each of its points given to stops(o, i), which makes the point's stops through
+// o.stop: the stops counted over all the outlines.
+template <class Stops>
+StopCounts stopEveryPoint(const Rings& loops, Stops stops) {
+    StopCounts counts;
+    for (size_t l = 0; l < loops.size(); ++l) {
+        SCOPED_TRACE("loop " + std::to_string(l));
+        StopsAlongOutline o(loops[l]);
+        for (int32_t i = 0; i < o.P.count(); ++i) stops(o, i);
+        counts.tried += o.tried;
+        counts.stoppedShort += o.stoppedShort;
+    }
+    return counts;
+}
+
 // The stops at a channel's middle settle most points from what the engine keeps of the outline's far edges round
 // each point, found at the first ring that asks and sought farther as later rings reach farther. Rings made so, with
 // distances growing, shrinking and growing again over outlines whose far edges come near (a comb's teeth, a channel,
@@ -801,21 +821,14 @@ TEST(OutlineOffset, StopsFromFarEdgesKeptByEarlierStopsGiveTheStopsOfTheFullSear
                           {0.1, 0.01, false, true},    {0.1, 0.1, false, false},    {0.05, 0.2, false, false},
                           {0.15, 0.02, false, true},   {0.15, 0.15, false, false},  {0.2, 0.03, true, true},
                           {0.2, 0.2, false, false}};
-    int32_t tried = 0, stoppedShort = 0;
-    for (size_t l = 0; l < loops.size(); ++l) {
-        SCOPED_TRACE("loop " + std::to_string(l));
-        StopsAlongOutline o(loops[l]);
-        for (int32_t i = 0; i < o.P.count(); ++i) {
-            double angle = 6.283185307179586 * next();
-            for (const Stop& s : stops) {
-                if (s.turn) angle = 6.283185307179586 * next();
-                o.stop(i, o.P[i] + Point2(std::cos(angle), std::sin(angle)) * (s.way * o.size), s.d * o.size, s.own);
-            }
+    const StopCounts counts = stopEveryPoint(loops, [&](StopsAlongOutline& o, int32_t i) {
+        double angle = 6.283185307179586 * next();
+        for (const Stop& s : stops) {
+            if (s.turn) angle = 6.283185307179586 * next();
+            o.stop(i, o.P[i] + Point2(std::cos(angle), std::sin(angle)) * (s.way * o.size), s.d * o.size, s.own);
         }
-        tried += o.tried;
-        stoppedShort += o.stoppedShort;
-    }
-    EXPECT_GT(stoppedShort, tried / 20);
+    });
+    EXPECT_GT(counts.stoppedShort, counts.tried / 20);
 }
 
 // A point's own stop, once a far edge was found within the reach sought round the point and the clear stretch of its
@@ -838,30 +851,24 @@ TEST(OutlineOffset, OwnStopsPastAFarEdgeFoundGiveTheStopsOfTheFullSearch) {
                           {0.032, false}, {0.05, false},  {0.08, false},  {0.12, false},  {0.2, false},
                           {0.006, true},  {0.01, false},  {0.016, false}, {0.025, false}, {0.04, false},
                           {0.06, false},  {0.1, false},   {0.16, false},  {0.25, false}};
-    int32_t tried = 0, stoppedShort = 0, pastReach = 0;
-    for (size_t l = 0; l < loops.size(); ++l) {
-        SCOPED_TRACE("loop " + std::to_string(l));
-        StopsAlongOutline o(loops[l]);
+    int32_t pastReach = 0;
+    const StopCounts counts = stopEveryPoint(loops, [&](StopsAlongOutline& o, int32_t i) {
         const OutlineCorners& kept = o.kept;
-        for (int32_t i = 0; i < o.P.count(); ++i) {
-            double side = 1;
-            for (const Stop& s : stops) {
-                if (s.turn) side = -side;
-                const double length = s.way * o.size;
-                // A stop asking well past the reach sought, with a far edge well within it and a clear stretch well
-                // short of what the reach allows.
-                if (kept.farReady && kept.farReach[i] > 0 && kept.farFloor[i] < 0.9 * kept.farReach[i] &&
-                    kept.wayClear[i] >= 0 && kept.wayClear[i] < 0.4 * kept.wayFrom[i] &&
-                    2 * length > 1.1 * kept.farReach[i])
-                    ++pastReach;
-                o.stop(i, o.P[i] + o.N[i] * (side * length), length, true);
-            }
+        double side = 1;
+        for (const Stop& s : stops) {
+            if (s.turn) side = -side;
+            const double length = s.way * o.size;
+            // A stop asking well past the reach sought, with a far edge well within it and a clear stretch well short
+            // of what the reach allows.
+            if (kept.farReady && kept.farReach[i] > 0 && kept.farFloor[i] < 0.9 * kept.farReach[i] &&
+                kept.wayClear[i] >= 0 && kept.wayClear[i] < 0.4 * kept.wayFrom[i] &&
+                2 * length > 1.1 * kept.farReach[i])
+                ++pastReach;
+            o.stop(i, o.P[i] + o.N[i] * (side * length), length, true);
         }
-        tried += o.tried;
-        stoppedShort += o.stoppedShort;
-    }
-    EXPECT_GT(pastReach, tried / 20);
-    EXPECT_GT(stoppedShort, tried / 10);
+    });
+    EXPECT_GT(pastReach, counts.tried / 20);
+    EXPECT_GT(counts.stoppedShort, counts.tried / 10);
 }
 
 // The stops of a collapsed run, whose bound is the way's fraction of the distance, take the inner stretch of a point's
@@ -887,22 +894,15 @@ TEST(OutlineOffset, RunStopsFromKeptClearStretchesGiveTheStopsOfTheFullSearch) {
                           {0.011, 1, false}, {0.05, 1, false},  {0.011, 0.3, false}, {0.1, 1, false},
                           {0.2, 0.6, false}, {0.03, 1, true},   {0.02, 1.4, false},  {0.1, 0.3, false},
                           {0.1, 1, false},   {0.0105, 1, false}};
-    int32_t tried = 0, stoppedShort = 0;
-    for (size_t l = 0; l < loops.size(); ++l) {
-        SCOPED_TRACE("loop " + std::to_string(l));
-        StopsAlongOutline o(loops[l]);
-        for (int32_t i = 0; i < o.P.count(); ++i) {
-            double side = 1;
-            for (const Stop& s : stops) {
-                if (s.turn) side = -side;
-                const double length = s.way * o.size;
-                o.stop(i, o.P[i] + o.N[i] * (side * length), s.slope * length, false);
-            }
+    const StopCounts counts = stopEveryPoint(loops, [&](StopsAlongOutline& o, int32_t i) {
+        double side = 1;
+        for (const Stop& s : stops) {
+            if (s.turn) side = -side;
+            const double length = s.way * o.size;
+            o.stop(i, o.P[i] + o.N[i] * (side * length), s.slope * length, false);
         }
-        tried += o.tried;
-        stoppedShort += o.stoppedShort;
-    }
-    EXPECT_GT(stoppedShort, tried / 20);
+    });
+    EXPECT_GT(counts.stoppedShort, counts.tried / 20);
 }
 
 // The stops at a channel's middle read only the far edges, those more than five edges from the point along the
