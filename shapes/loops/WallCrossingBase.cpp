@@ -1,5 +1,6 @@
 #include "shapes/loops/WallCrossingBase.h"
 
+#include "shapes/loops/RingTurns.h"
 #include "shapes/loops/WallMateSift.h"
 #include "shapes/loops/WallTriangles.h"
 
@@ -84,6 +85,8 @@ struct WallCrossingBase::Work {
     List<char> runWhole;
     // The ways of the band whose own pairs are in hand.
     BandWays ways;
+    // The turns of the rings this loop's counts asked about (WallBandCover).
+    RingTurns ringTurns;
     SortedSpans wholeSorted;
     List<std::array<int32_t, 2>> wholeFound;
 
@@ -193,7 +196,7 @@ int64_t WallCrossingBase::countOwn(const Array<Point2>& rings, const Array<doubl
     if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m) return 0;
     w.makeOwnWalls(rings, heights, n, static_cast<size_t>(n));
     w.ownKept = true;
-    return countPairs(w.tris, heights, n, limit, nullptr, &w.ownSorted, nullptr, &rings);
+    return countPairs(w.tris, heights, n, limit, nullptr, &w.ownSorted, nullptr, &rings, &w.ringTurns);
 }
 
 int64_t WallCrossingBase::set(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
@@ -236,8 +239,9 @@ int64_t WallCrossingBase::set(const Array<Point2>& rings, const Array<double>& h
     for (size_t t = w.own; t < w.tris.size() && w.matesNumbers; ++t)
         for (const P3& c : w.tris[t].p) w.matesNumbers = w.matesNumbers && std::isfinite(c.x + c.y + c.z);
     w.crossing.clear();
-    const int64_t pairs = countPairsLeavingOut(w.tris, w.matesLeft > 0, heights, n, std::numeric_limits<int64_t>::max(),
-                                               &w.crossing, &w.sorted, ownKept ? &w.ownSorted : nullptr, &rings);
+    const int64_t pairs =
+        countPairsLeavingOut(w.tris, w.matesLeft > 0, heights, n, std::numeric_limits<int64_t>::max(), &w.crossing,
+                             &w.sorted, ownKept ? &w.ownSorted : nullptr, &rings, &w.ringTurns);
     w.isSet = true;
     w.prepared = false;
     return pairs;
@@ -394,9 +398,9 @@ int64_t WallCrossingBase::Work::countNear(const Array<Point2>& rings, const List
                 near.push_back(wall);
             }
         }
-    if (found == nullptr) return countPairs(near, heights, n, limit, nullptr, nullptr, nullptr, &rings);
+    if (found == nullptr) return countPairs(near, heights, n, limit, nullptr, nullptr, nullptr, &rings, &ringTurns);
     nearFound.clear();
-    const int64_t pairs = countPairs(near, heights, n, limit, &nearFound, nullptr, nullptr, &rings);
+    const int64_t pairs = countPairs(near, heights, n, limit, &nearFound, nullptr, nullptr, &rings, &ringTurns);
     found->clear();
     for (const auto& pair : nearFound)
         for (const int32_t at : pair) {
@@ -645,7 +649,8 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
         }
         w.full.insert(w.full.end(), w.tris.begin() + static_cast<ptrdiff_t>(w.own), w.tris.end());
         w.wholeFound.clear();
-        const int64_t pairs = countPairs(w.full, w.heights, n, limit, &w.wholeFound, &w.wholeSorted, nullptr, &rings);
+        const int64_t pairs =
+            countPairs(w.full, w.heights, n, limit, &w.wholeFound, &w.wholeSorted, nullptr, &rings, &w.ringTurns);
         // The mates' walls follow the own ones in both lists.
         for (const auto& found : w.wholeFound)
             for (const int32_t at : found) {

@@ -1,10 +1,12 @@
 #include "shapes/loops/WallCrossings.h"
 
+#include "shapes/loops/WallBandCover.h"
 #include "shapes/loops/WallMateSift.h"
 #include "shapes/loops/WallTriangles.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace qx {
@@ -175,8 +177,8 @@ struct SpanRun {
 // are not counted. n is the number of points of the rings the own triangles join.
 int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int32_t n, int64_t limit,
                    List<std::array<int32_t, 2>>* found, SortedSpans* sorted, const SortedSpans* ownSorted,
-                   const Array<Point2>* ownRings) {
-    return countPairsLeavingOut(tris, false, heights, n, limit, found, sorted, ownSorted, ownRings);
+                   const Array<Point2>* ownRings, RingTurns* turns) {
+    return countPairsLeavingOut(tris, false, heights, n, limit, found, sorted, ownSorted, ownRings, turns);
 }
 
 // Where the own walls' spans are all numbers and the mates' walls outnumber them, countPairs leaves a mate's wall off
@@ -334,7 +336,7 @@ size_t addMateWallsSifting(List<Triangle>& tris, const Array<Point2>& mateRings,
 
 int64_t countPairsLeavingOut(const List<Triangle>& tris, bool matesLeft, const Array<double>& heights, int32_t n,
                              int64_t limit, List<std::array<int32_t, 2>>* found, SortedSpans* sorted,
-                             const SortedSpans* ownSorted, const Array<Point2>* ownRings) {
+                             const SortedSpans* ownSorted, const Array<Point2>* ownRings, RingTurns* turns) {
     SortedSpans local;
     SortedSpans& kept = sorted != nullptr ? *sorted : local;
     const int32_t bands = heights.count() - 1;
@@ -447,15 +449,42 @@ int64_t countPairsLeavingOut(const List<Triangle>& tris, bool matesLeft, const A
     const bool waysRead =
         ownRings != nullptr && !tiny && ownRings->count() >= static_cast<int64_t>(n) * heights.count();
     BandWays ways;
-    auto within = [&](const SpanRun& A, size_t ja) {
+    // Pairs of a band's own walls that the band's plan shows apart (WallBandCover) are not tested, where its heights
+    // differ and no wall is tiny: the count's test would find them apart. Each ring's turn is looked at once, when a
+    // band first asks.
+    WallBandCover cover;
+    std::optional<RingTurns> ownTurns;
+    if (waysRead && turns == nullptr) turns = &ownTurns.emplace();
+    List<signed char> turnOfRing;
+    if (waysRead) turnOfRing.assign(static_cast<size_t>(heights.count()), 2);
+    auto turnOf = [&](size_t j) {
+        signed char& turn = turnOfRing[j];
+        if (turn == 2) turn = static_cast<signed char>(turns->turnOf(ownRings->data() + j * n, n));
+        return turn;
+    };
+    // The own walls of a covered band that are not alone, in the run's order, closed as a run is: the pairs left to
+    // test are among them.
+    List<Span> rest;
+    auto within = [&](const SpanRun& whole, size_t ja) {
         if (waysRead) ways.start(ownRings->data(), n, static_cast<int32_t>(ja));
+        const bool covered = waysRead && !flatBands &&
+                             cover.make(ownRings->data(), n, static_cast<int32_t>(ja), turnOf(ja), turnOf(ja + 1));
+        SpanRun A = whole;
+        if (covered) {
+            rest.clear();
+            for (const Span& s : whole)
+                if (!cover.alone(s)) rest.push_back(s);
+            rest.push_back(Span{NAN, NAN, NAN, NAN, -1, -1});
+            A = SpanRun{rest.data(), rest.size() - 1};
+        }
         for (size_t a = 0; a < A.size(); ++a) {
-            const size_t count = gather(A[a], A, a + 1);
             const int32_t place = A[a].strip;
+            const size_t count = gather(A[a], A, a + 1);
             for (size_t i = 0; i < count; ++i) {
                 const Span& b = A[near[i]];
                 const int32_t step = place > b.strip ? place - b.strip : b.strip - place;
                 if (!flatBands && (step == 1 || step == wrap)) continue;
+                if (covered && cover.apart(A[a], b)) continue;
                 if (test(A[a], b, ja, ja, [&] { return waysRead && ways.neighboursApart(place, b.strip); }))
                     return true;
             }

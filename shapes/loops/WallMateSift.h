@@ -25,6 +25,6 @@ size_t addMateWallsSifting(List<Triangle>& tris, const Array<Point2>& mateRings,
 int64_t countPairsLeavingOut(const List<Triangle>& tris, bool matesLeft, const Array<double>& heights, int32_t n,
                              int64_t limit, List<std::array<int32_t, 2>>* found = nullptr,
                              SortedSpans* sorted = nullptr, const SortedSpans* ownSorted = nullptr,
-                             const Array<Point2>* ownRings = nullptr);
+                             const Array<Point2>* ownRings = nullptr, RingTurns* turns = nullptr);
 
 } // namespace qx

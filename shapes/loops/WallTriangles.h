@@ -45,6 +45,8 @@ inline double orient(const P3& a, const P3& b, const P3& c, const P3& d) {
     return dot(cross(sub(b, a), sub(c, a)), sub(d, a));
 }
 
+class RingTurns;
+
 // The walls' triangles and spans, hundreds of kilobytes for a long outline, take their large blocks from the store,
 // whose pages later builds find ready.
 template <class T>
@@ -264,10 +266,13 @@ struct SortedSpans {
 // leave the pairs of own triangles to test the same (no mate's is tiny where no own one is), those it found apart
 // (below its apartBands) are not tested again.
 // ownRings: where given, the rings the own triangles were made from (n points each, one a height): pairs of own
-// triangles of one band on neighbouring quads whose shared way parts them (wayParts) are not tested further.
+// triangles of one band on neighbouring quads whose shared way parts them (wayParts), or that the band's plan shows
+// apart (WallBandCover), are not tested further. turns: where given, the rings' turns are asked of it (and kept there
+// for later counts of the same loop's rings).
 int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int32_t n, int64_t limit,
                    List<std::array<int32_t, 2>>* found = nullptr, SortedSpans* sorted = nullptr,
-                   const SortedSpans* ownSorted = nullptr, const Array<Point2>* ownRings = nullptr);
+                   const SortedSpans* ownSorted = nullptr, const Array<Point2>* ownRings = nullptr,
+                   RingTurns* turns = nullptr);
 
 // Room for sortAlongX, kept by a caller that sorts many runs.
 struct SortWork {
