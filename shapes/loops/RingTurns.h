@@ -28,9 +28,7 @@ inline int32_t clearSide(const Point2& o, const Point2& a, const Point2& b) {
     return c > margin ? 1 : c < -margin ? -1 : 0;
 }
 
-// What simpleRingTurn keeps between rings: its lists, without new blocks for every ring, and the order along x it
-// left the last ring's edges in, from which the next ring's (most often one offset a little from it) sorts in few
-// moves.
+// What simpleRingTurn keeps between rings: its lists, without new blocks for every ring.
 struct RingWork {
     List<Point2> points;
     struct Edge {
@@ -38,7 +36,6 @@ struct RingWork {
         int32_t at;
     };
     List<Edge> edges;
-    List<int32_t> order;
 };
 
 // Whether a ring of n points is, seen from above, a simple closed line: its edges (a point repeating the one before
