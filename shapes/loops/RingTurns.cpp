@@ -47,24 +47,23 @@ int32_t simpleRingTurn(const Point2* ring, int32_t n, RingWork& work) {
         size += (std::abs(bx) + std::abs(by)) * (std::abs(dx) + std::abs(dy));
     }
     if (!corners) return 0;
-    List<RingWork::Edge>& edges = work.edges;
+    // Each edge's box as a span (its number at `at`), sorted along x as the crossing count sorts its walls'.
+    List<Span>& edges = work.edges;
     edges.resize(static_cast<size_t>(m));
     for (int32_t k = 0; k < m; ++k) {
         const Point2 &a = p[static_cast<size_t>(k)], &b = p[static_cast<size_t>(k + 1 == m ? 0 : k + 1)];
-        edges[static_cast<size_t>(k)] = {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y),
-                                         k};
+        edges[static_cast<size_t>(k)] = {
+            std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), k, k};
     }
-    std::sort(edges.begin(), edges.end(), [](const RingWork::Edge& a, const RingWork::Edge& b) {
-        return a.x0 < b.x0 || (a.x0 == b.x0 && a.at < b.at);
-    });
+    sortAlongX(edges.data(), edges.data() + edges.size(), work.sortWork);
     // Every other pair of edges whose boxes meet, swept along x: two lie apart where one lies clearly on one side of
     // the other's line. Anything else leaves the ring unshown.
     auto point = [&](int32_t k) -> const Point2& { return p[static_cast<size_t>(k >= m ? k - m : k)]; };
     for (size_t s = 0; s < edges.size(); ++s) {
-        const RingWork::Edge& e = edges[s];
-        for (size_t t = s + 1; t < edges.size() && edges[t].x0 <= e.x1; ++t) {
-            const RingWork::Edge& f = edges[t];
-            if (f.y0 > e.y1 || e.y0 > f.y1) continue;
+        const Span& e = edges[s];
+        for (size_t t = s + 1; t < edges.size() && edges[t].lo <= e.hi; ++t) {
+            const Span& f = edges[t];
+            if (f.yLo > e.yHi || e.yLo > f.yHi) continue;
             const int32_t apart = e.at > f.at ? e.at - f.at : f.at - e.at;
             if (apart == 1 || apart == m - 1) continue;
             const Point2 &a = point(e.at), &b = point(e.at + 1), &c = point(f.at), &d = point(f.at + 1);

@@ -31,11 +31,8 @@ inline int32_t clearSide(const Point2& o, const Point2& a, const Point2& b) {
 // What simpleRingTurn keeps between rings: its lists, without new blocks for every ring.
 struct RingWork {
     List<Point2> points;
-    struct Edge {
-        double x0, x1, y0, y1;
-        int32_t at;
-    };
-    List<Edge> edges;
+    List<Span> edges;
+    SortWork sortWork;
 };
 
 // Whether a ring of n points is, seen from above, a simple closed line: its edges (a point repeating the one before
