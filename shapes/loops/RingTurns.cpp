@@ -57,11 +57,17 @@ int32_t simpleRingTurn(const Point2* ring, int32_t n, RingWork& work) {
     }
     sortAlongX(edges.data(), edges.data() + edges.size(), work.sortWork);
     // Every other pair of edges whose boxes meet, swept along x: two lie apart where one lies clearly on one side of
-    // the other's line. Anything else leaves the ring unshown.
+    // the other's line. Anything else leaves the ring unshown. The rings of glyphs have each edge's box meet the boxes
+    // of a few others along x (seven at most over the sweep's faces); a ring whose edges pass more than kMostAlongX
+    // each (a comb of long teeth, thousands of edges across one another's boxes) is left unshown rather than swept
+    // pair by pair.
     auto point = [&](int32_t k) -> const Point2& { return p[static_cast<size_t>(k >= m ? k - m : k)]; };
+    size_t passed = 0;
+    const size_t most = kMostAlongX * static_cast<size_t>(m);
     for (size_t s = 0; s < edges.size(); ++s) {
         const Span& e = edges[s];
         for (size_t t = s + 1; t < edges.size() && edges[t].lo <= e.hi; ++t) {
+            if (++passed > most) return 0;
             const Span& f = edges[t];
             if (f.yLo > e.yHi || e.yLo > f.yHi) continue;
             const int32_t apart = e.at > f.at ? e.at - f.at : f.at - e.at;
@@ -94,6 +100,8 @@ int32_t RingTurns::turnOf(const Point2* ring, int32_t n) {
     for (const Kept& k : kept_)
         if (k.key == key && k.n == n && std::memcmp(k.points.data(), ring, size) == 0) return k.turn;
     const int32_t turn = simpleRingTurn(ring, n, work_);
+    // A long ring is not kept: the kept rings' points would grow to many times those of the loop's rings.
+    if (n > kLongestKept) return turn;
     Kept& k = kept_[next_];
     next_ = (next_ + 1) % kept_.size();
     k.key = key;

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace qx {
@@ -27,6 +28,9 @@ inline int32_t clearSide(const Point2& o, const Point2& a, const Point2& b) {
     if (!(margin > 1e-250)) return 0;
     return c > margin ? 1 : c < -margin ? -1 : 0;
 }
+
+// simpleRingTurn leaves unshown a ring whose edges' boxes meet more than this many others along x each, on average.
+constexpr size_t kMostAlongX = 32;
 
 // What simpleRingTurn keeps between rings: its lists, without new blocks for every ring.
 struct RingWork {
@@ -46,6 +50,7 @@ public:
     int32_t turnOf(const Point2* ring, int32_t n);
 
 private:
+    static constexpr int32_t kLongestKept = 4096;
     struct Kept {
         uint64_t key = 0;
         int32_t n = -1, turn = 0;

@@ -56,6 +56,17 @@ TEST(WallBandCover, RingsAreShownSimpleOnlyWhereTheyAre) {
         EXPECT_EQ(turns.turnOf(c.ring.data(), c.ring.count()), c.turn);
         EXPECT_EQ(turns.turnOf(c.ring.data(), c.ring.count()), c.turn);
     });
+    // Stars of long spikes are simple rings; where they have thousands, each edge's box meets thousands of others'
+    // along x, and the ring is left unshown rather than swept pair by pair.
+    for (const int32_t spikes : {12, 3000}) {
+        Array<Point2> star(0, 2 * spikes);
+        for (int32_t i = 0; i < 2 * spikes; ++i) {
+            const double turn = kTurn * i / (2 * spikes), radius = i % 2 == 0 ? 1 : 100;
+            star.append(Point2(radius * std::cos(turn), radius * std::sin(turn)));
+        }
+        RingWork work;
+        EXPECT_EQ(simpleRingTurn(star.data(), star.count(), work), spikes == 12 ? 1 : 0) << spikes << " spikes";
+    }
     // A kept ring's answer is not given to a ring that differs from it in one point.
     RingTurns turns;
     Array<Point2> ring = ringOf({{0, 0}, {2, 0}, {2, 2}, {1, 1}, {0, 2}});
