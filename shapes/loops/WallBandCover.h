@@ -2,8 +2,8 @@
 // from above, the band's triangles cover the plan between its two rings: where both rings are simple closed lines
 // turning the same way, no point of the plan lies inside more than one of the triangles that turn the band's usual
 // way, but where it also lies inside one that does not (a fold). Two such triangles whose boxes overlap only away from
-// every fold share no inside point, and walls that share none cross nowhere. Internal to the crossing count's sweeps
-// (WallCrossings.cpp, WallCrossingBase.cpp).
+// every fold share no inside point, and walls that share none cross nowhere. Internal to the crossing count's sweep of
+// a band's own walls (WallCrossings.cpp).
 //
 //   WallBandCover cover;
 //   RingTurns turns;
