@@ -24,7 +24,10 @@ double turn(const Point2& o, const Point2& a, const Point2& b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
-// The hull of the points (Andrew's chain), collinear points left out; a segment stands as its two ends.
+// The hull of the points (Andrew's chain), collinear points left out; a segment stands as its two ends. Points so
+// near one line that the chain's turns, each rounded, disagree (a turn and its reverse both positive) can make the
+// chain longer than four points: their box stands for them then, which holds them all, so that whatever it is shown
+// apart from, they are too.
 void hullOf(Point2 pts[4], FanRegion& r) {
     std::sort(pts, pts + 4, [](const Point2& a, const Point2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     Point2 h[8];
@@ -38,6 +41,17 @@ void hullOf(Point2 pts[4], FanRegion& r) {
         h[k++] = pts[i];
     }
     r.count = std::max(1, k - 1);
+    if (r.count > 4) {
+        const double x0 = std::min({pts[0].x, pts[1].x, pts[2].x, pts[3].x});
+        const double x1 = std::max({pts[0].x, pts[1].x, pts[2].x, pts[3].x});
+        const double y0 = std::min({pts[0].y, pts[1].y, pts[2].y, pts[3].y});
+        const double y1 = std::max({pts[0].y, pts[1].y, pts[2].y, pts[3].y});
+        h[0] = Point2(x0, y0);
+        h[1] = Point2(x1, y0);
+        h[2] = Point2(x1, y1);
+        h[3] = Point2(x0, y1);
+        r.count = 4;
+    }
     for (int32_t i = 0; i < r.count; ++i) r.p[i] = h[i];
     r.x0 = r.x1 = r.p[0].x;
     r.y0 = r.y1 = r.p[0].y;
