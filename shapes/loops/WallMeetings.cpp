@@ -92,8 +92,12 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
         int32_t first = -1, last = -1;
     };
     List<Slot> table;
+    // The key only spreads the cells over the table: its products wrap, as unsigned numbers do (a cell far out, its
+    // number in the hundreds of thousands of millions, overflowed a signed product).
     auto cellKey = [](int64_t x, int64_t y, int64_t z) {
-        return (x * 73856093LL) ^ (y * 19349663LL) ^ (z * 83492791LL);
+        return static_cast<int64_t>((static_cast<uint64_t>(x) * 73856093ULL) ^
+                                    (static_cast<uint64_t>(y) * 19349663ULL) ^
+                                    (static_cast<uint64_t>(z) * 83492791ULL));
     };
     // The large cell of a weld-sized one on one axis (a floor, as the shift of a signed number is).
     auto large = [](int64_t c) { return c >> 3; };
