@@ -12,10 +12,6 @@ bool held(const Point2& p) {
     return std::abs(p.x) < 1e100 && std::abs(p.y) < 1e100;
 }
 
-bool samePlace(const Point2& a, const Point2& b) {
-    return a.x == b.x && a.y == b.y;
-}
-
 } // namespace
 
 int32_t simpleRingTurn(const Point2* ring, int32_t n, RingWork& work) {
@@ -23,9 +19,9 @@ int32_t simpleRingTurn(const Point2* ring, int32_t n, RingWork& work) {
     p.clear();
     for (int32_t i = 0; i < n; ++i) {
         if (!held(ring[i])) return 0;
-        if (p.empty() || !samePlace(p.back(), ring[i])) p.push_back(ring[i]);
+        if (p.empty() || !(p.back() == ring[i])) p.push_back(ring[i]);
     }
-    while (p.size() > 1 && samePlace(p.back(), p.front())) p.pop_back();
+    while (p.size() > 1 && p.back() == p.front()) p.pop_back();
     const auto m = static_cast<int32_t>(p.size());
     if (m < 3) return 0;
     // Two edges in turn meet only in their shared point where their other ends lie clearly off one line through it,

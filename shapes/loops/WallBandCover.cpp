@@ -5,14 +5,6 @@
 
 namespace qx {
 
-namespace {
-
-bool samePlace(const Point2& a, const Point2& b) {
-    return a.x == b.x && a.y == b.y;
-}
-
-} // namespace
-
 // Why the pairs apart share no inside point. Take each wall's triangle seen from above with the sign of its turn; the
 // band's walls, quad by quad as addQuadWalls makes them (a triangle with two corners in one place has no inside and
 // no edge left over), have edges that, summed with their turns, leave the ring above run forward and the ring below run
@@ -39,8 +31,8 @@ bool WallBandCover::make(const Point2* rings, int32_t n, int32_t j, int32_t turn
     for (int32_t i = 0; i < n; ++i) {
         const int32_t i1 = i + 1 == n ? 0 : i + 1;
         const Point2 &c0 = above[i], &c1 = above[i1], &p0 = below[i], &p1 = below[i1];
-        const auto first = static_cast<signed char>(samePlace(c0, c1) ? 2 : clearSide(c0, c1, p1));
-        const auto second = static_cast<signed char>(samePlace(p1, p0) ? 2 : clearSide(c0, p1, p0));
+        const auto first = static_cast<signed char>(c0 == c1 ? 2 : clearSide(c0, c1, p1));
+        const auto second = static_cast<signed char>(p1 == p0 ? 2 : clearSide(c0, p1, p0));
         turn_[static_cast<size_t>(2 * i + 1)] = first;
         turn_[static_cast<size_t>(2 * i)] = second;
         left += static_cast<int32_t>(first == 1) + static_cast<int32_t>(second == 1);
