@@ -1605,7 +1605,32 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         for (int32_t at = 0; at < kStopsFrom; ++at)
             if (fewest > 0 && offered(kOwnRepairs[at])) stoppedShort[at] = chooseFrom(at, kFewPairs);
     }
-    for (int32_t t = 0; t < kOwnCount; ++t) {
+    // The fast mitre's own alternatives, where the complex mitre's rings as made follow them and are counted whole
+    // unless one of them clears (repairs follow them): each is first only asked whether it clears, and where none
+    // does, the complex mitre's rings as made are counted before them. Those come after them all in the order, so an
+    // alternative that leaves more pairs than they do is passed over whatever its count: each is counted only up to
+    // one pair past them, and where they clear, not again. The choice and its count are the ones the order makes.
+    bool ownSettled = false;
+    if (scratch.countShortcuts && mitreMethod == 0 && repairsFollow && !matesCounted && !complexBefore &&
+        fewest > 0 && (seen & (kJoinFolds | kCollapseFromRunEnd)) != 0) {
+        for (int32_t at = 0; at < kOwnCount && fewest > 0; ++at) {
+            if (!offered(kOwnRepairs[at]) || wallsCrossing(kOwnRepairs[at], 1) > 0) continue;
+            fewest = 0;
+            best = kOwnRepairs[at];
+            bestAt = at;
+        }
+        if (fewest > 0) {
+            const int64_t asOffset = wallsCrossing(kOffsetRings, std::numeric_limits<int64_t>::max());
+            for (int32_t at = 0; at < kOwnCount && asOffset > 0; ++at)
+                if (offered(kOwnRepairs[at])) chooseFrom(at, asOffset + 1);
+            if (asOffset < fewest) {
+                fewest = asOffset;
+                best = kOffsetRings;
+            }
+        }
+        ownSettled = true;
+    }
+    for (int32_t t = 0; t < kOwnCount && !ownSettled; ++t) {
         const int32_t at = (countedFirst + t) % kOwnCount;
         if (at < countedFirst && (!stoppedShort[at] || fewest < kFewPairs)) continue;
         if (fewest == 0 && at > bestAt) continue;
@@ -1618,7 +1643,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
                                       uint8_t{kStopAtMidline | kJoinFolds}, uint8_t{kStopEveryPointAtMidline},
                                       uint8_t{kStopEveryPointAtMidline | kStopAtMidline}}) {
             if (fewest == 0) break;
-            if ((repairs & ~seen) != 0) continue;
+            if ((repairs & ~seen) != 0 || (repairs == 0 && ownSettled)) continue;
             const int64_t pairs = wallsCrossing(
                 repairs | kOffsetRings,
                 repairs == 0 && repairsFollow ? std::numeric_limits<int64_t>::max() : fewest);
