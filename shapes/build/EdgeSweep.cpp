@@ -1809,10 +1809,10 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         // Between the hold's counts only the rings reaching past its widest offset move: each of its counts tests
         // only the walls they change against the walls of its last count that found none.
         WallMeetingMemory meetings;
-        // A count that keeps no walls leaves out the walls the rings show clear of every other (one that keeps them
-        // tests few pairs already, and showing them clear would cost it more than it spares). Either keeps the walls
-        // of the last pair it found meeting and tests those first: a hold's failing steps mostly fail where the last
-        // one did.
+        // Either count leaves out the walls the rings show clear of every other: a hold's step that keeps its walls
+        // still makes and sweeps every wall it cannot show clear, and the walls it keeps are the fewer for it (made
+        // and swept whole, a serif bold face's crotch took twice as long). Either keeps the walls of the last pair it
+        // found meeting and tests those first: a hold's failing steps mostly fail where the last one did.
         auto wallsMeeting = [&](uint8_t repairs, WallMeetingMemory* kept) -> int64_t {
             makeRings(repairs);
             if (heldApart()) return 0;

@@ -62,7 +62,8 @@ struct WallMeetingMemory {
     int32_t met[2] = {-1, -1};
 };
 
-// The same count, reading and keeping memory.
+// The same count, leaving out the walls shown clear as meetingWallPairsSparingClear does, and reading and keeping
+// memory: a wall shown clear is not kept, and is tested again wherever a later count makes it.
 int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
                          const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld,
                          WallMeetingMemory& memory);

@@ -1165,7 +1165,7 @@ int64_t meetingWallPairsSparingClear(const Array<Point2>& rings, const Array<dou
 int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
                          const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld,
                          WallMeetingMemory& memory) {
-    return meetingPairs(rings, heights, n, limit, mateRings, mateCounts, weld, &memory);
+    return meetingPairs(rings, heights, n, limit, mateRings, mateCounts, weld, &memory, true);
 }
 
 } // namespace qx
