@@ -151,6 +151,8 @@ struct WallCrossingBase::Work {
     // The quads beside the walls last found crossing, made when a count first asks for them: most counts that find
     // crossings are followed by none that tests their walls first.
     const List<std::array<int32_t, 3>>& hotQuads();
+    // Notes the walls of the first pairs a set found crossing for the counts that follow.
+    void noteFirstPairs();
     const List<std::array<int32_t, 3>>& earlierQuads();
     // The quads within reach along the loop of these walls', each with its loop and band, sorted.
     void quadsNear(const List<std::array<int32_t, 3>>& walls, List<std::array<int32_t, 3>>& quads, int32_t reach) const;
@@ -244,6 +246,7 @@ int64_t WallCrossingBase::set(const Array<Point2>& rings, const Array<double>& h
                              &w.sorted, ownKept ? &w.ownSorted : nullptr, &rings, &w.ringTurns);
     w.isSet = true;
     w.prepared = false;
+    w.noteFirstPairs();
     return pairs;
 }
 
@@ -346,6 +349,27 @@ void WallCrossingBase::Work::quadsNear(const List<std::array<int32_t, 3>>& walls
     // The loop's own walls first, as in the list of every wall (-1 sorts first).
     std::sort(quads.begin(), quads.end());
     quads.erase(std::unique(quads.begin(), quads.end()), quads.end());
+}
+
+// The walls of the pairs the set found crossing are tested first by the counts with a limit that follow, as a count's
+// are by the next, where they are few: the repairs tried mostly leave a few crossings where the rings as made had them,
+// and clear most of many (those would be tested first for nothing). The loop's own walls of those pairs only: a mate's
+// wall has its place once a later count asks for the mates' walls.
+void WallCrossingBase::Work::noteFirstPairs() {
+    if (2 * crossing.size() > static_cast<size_t>(kNotedWalls)) return;
+    crossed.clear();
+    int64_t noted = 0;
+    for (const std::array<int32_t, 2>& pair : crossing) {
+        for (const int32_t at : pair)
+            if (static_cast<size_t>(at) < own) noteOwn(tris[static_cast<size_t>(at)]);
+        ++noted;
+    }
+    if (!crossed.empty()) {
+        hotWalls.swap(crossed);
+        hotPairs = noted;
+        hotMade = false;
+    }
+    crossed.clear();
 }
 
 const List<std::array<int32_t, 3>>& WallCrossingBase::Work::hotQuads() {
