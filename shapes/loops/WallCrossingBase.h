@@ -26,11 +26,10 @@ namespace qx {
 // but its two walls, their bands and their order in the list. Where some wall is small enough for the count's margins
 // to act otherwise, the walls are counted whole. A count with a limit first counts the walls near those the last count
 // found crossing (after the first count, those of its pairs where they are few), and stops there where they reach the
-// limit; where they fall short, a count that stops at its
-// first pair tests the walls a few quads along from those the count before found crossing, and a crossing found there
-// is tested first next. A count after one that found no crossing pair
-// leaves untested the pairs whose two walls both stand as they stood there: a hold's steps past a clear one move only
-// the rings past its offset.
+// limit; where they fall short, a count that stops at its first pair tests the walls a few quads along from those the
+// count before found crossing, and a crossing found there is tested first next. A count after one that found no
+// crossing pair leaves untested the pairs whose two walls both stand as they stood there: a hold's steps past a clear
+// one move only the rings past its offset.
 class WallCrossingBase {
 public:
     WallCrossingBase();
