@@ -2448,7 +2448,7 @@ bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Arra
             if (entries[e].parent == o) solid.append(e);
         // Whether the walls of the solid's chisel, scaled by t, cross; near, whether its ridge has corners the cap
         // may take as one, and tried its loops' ridge rings in turn (tried counts the points of each).
-        bool near = false;
+        bool near = false, marginFree = false;
         auto clean = [&](double t) {
             near = false;
             tried.setCount(0);
@@ -2477,9 +2477,9 @@ bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Arra
                 // The chisel's rings lie inside the outline, where the offset repairs nothing: a short edge between
                 // two corners turned the same way comes out reversed, and its walls fold flat onto the band beside
                 // it, which the count's margin passes over. Rings that turn back or touch so are counted again
-                // without the margin.
+                // without the margin, and so are all rings once the search holds to that count.
                 const RingMarks marks = markRings(own, chiselHeights, ownCount[0]);
-                if ((marks.touch || marks.spike) &&
+                if ((marks.touch || marks.spike || marginFree) &&
                     meetingWallPairs(own, chiselHeights, ownCount[0], 1, mateRings, mateCounts, kSameCorner) > 0)
                     return false;
             }
@@ -2495,8 +2495,9 @@ bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Arra
                 ridgeCountsAtT = triedCounts;
             }
         };
-        if (!clean(1)) {
-            double lo = 0, hi = 1;
+        // The largest of six halvings below hi that is clean (0 where none is).
+        auto search = [&](double hi) {
+            double lo = 0;
             for (int32_t step = 0; step < 6; ++step) {
                 const double mid = (lo + hi) / 2;
                 if (clean(mid)) {
@@ -2506,9 +2507,26 @@ bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Arra
                     hi = mid;
                 }
             }
-            t = lo;
+            return lo;
+        };
+        if (!clean(1)) {
+            t = search(1);
         } else {
             keep();
+        }
+        // Thin strokes (a monospace face's): where the chisel's inset nears half a stroke's width, the walls of the
+        // stroke's two sides may cross by less than the count's margin at the largest scale it passes. That scale is
+        // counted once more without the margin, and where walls meet there the search runs again below it with
+        // every step so counted. Only the scale found is so counted first: the count costs more, and a scale it
+        // passes stands as the search found it.
+        if (t > 0) {
+            marginFree = true;
+            if (!clean(t)) {
+                nearAtT = false;
+                t = search(t);
+            } else {
+                marginFree = false;
+            }
         }
         // A ridge whose cap would leave a step of it open takes the chisel down the scales till one closes (or flat).
         // The rings tried stand for the swept ones; only where their cap fails is the ridge swept aside to be sure.
