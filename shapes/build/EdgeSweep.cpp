@@ -1805,12 +1805,13 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         makeRings(best);
         foldedFlat = ringsMayFoldFlat(rings, heights, m, n, best != 0);
     }
-    // A profile that turns back in depth, left at its full width with its points stopped at a channel's middle: the
-    // walls of the channel's two sides end on the middle line ring after ring, out past the turn and back in, and in
-    // a narrow crotch under an overhang they touch along it (a bold serif face's "m" under a star's overhang, the
-    // counter of an "@" under a halo), where the margin passes over them and no mark shows it. Counted again without
-    // it too: few loops are repaired so, and most profiles that turn back never stop at the middle.
-    const bool stoppedTurning = fewest == 0 && !held && (best & (kStopAtMidline | kStopEveryPointAtMidline)) != 0;
+    // A profile that turns back in depth, left at its full width or held in, with its points stopped at a channel's
+    // middle: the walls of the channel's two sides end on the middle line ring after ring, out past the turn and back
+    // in, and in a narrow crotch under an overhang they touch along it (a bold serif face's "m" under a star's
+    // overhang, the counter of an "@" under a halo, an italic "@" held in under it), where the margin passes over them
+    // and no mark shows it. Counted again without it too: few loops are repaired so, and most profiles that turn back
+    // never stop at the middle.
+    const bool stoppedTurning = fewest == 0 && (best & (kStopAtMidline | kStopEveryPointAtMidline)) != 0;
     if (fewest == 0 && (held || flatStep || foldedFlat || stoppedTurning)) {
         // Between the hold's counts only the rings reaching past its widest offset move: each of its counts tests
         // only the walls they change against the walls of its last count that found none.

@@ -338,10 +338,12 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         // A spike a collapsed run left beside the point it closed onto, at a serif: its walls pass through the
         // bands beside it a hair inside the count's margin.
         {"URWBookman-Demi.pfb", true, "Y", "Star, Overhanging", 24, true},
-        // Points stopped at a channel's middle on a profile that turns back in depth, left at its full width: the
-        // walls of a narrow crotch's two sides end on its middle line past the turn and back, and touch along it.
+        // Points stopped at a channel's middle on a profile that turns back in depth, left at its full width or held
+        // in: the walls of a narrow crotch's two sides end on its middle line past the turn and back, and touch
+        // along it.
         {"C059-Bold.pfb", true, "m", "Star, Overhanging", 24, true},
         {"NimbusRoman-Bold.pfb", true, "@", "Halo", 24, true},
+        {"NimbusRoman-Italic.pfb", true, "@", "Halo", 24, true},
         // Rims that stand out in front and behind, where a serif's bracket collapses at one offset and not at the
         // next beside the rim's turn in depth: the band beyond the turn folds through the band before it, in rings
         // no alternative repair applies to.
