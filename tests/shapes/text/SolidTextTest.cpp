@@ -175,9 +175,8 @@ TEST_F(SolidText, ChiseledEdgesCapTheirRidge) {
         // The serifs' short flat tops at the stems' feet: at the inset the walls first clear at, a step of the ridge
         // is short enough for the cap's pieces to pass over its corner, which left it without a face.
         {"C059-Bold.pfb", true, "n", 24, false},
-        // A monospace face's thin strokes, narrower than twice the inset: the insets of a stroke's two sides come
-        // out crossed past each other, and at the largest scale the margin count passes, their walls still cross
-        // by less than its margin.
+        // A monospace face's thin strokes, under an inset near half their width: at the largest scale the margin
+        // count passes, the walls of a stroke's two sides still cross by less than its margin.
         {"NimbusMonoPS-Bold.pfb", true, "m", 24, false},
     };
     for (const Case& c : cases) {
