@@ -358,15 +358,12 @@ void WallCrossingBase::Work::quadsNear(const List<std::array<int32_t, 3>>& walls
 void WallCrossingBase::Work::noteFirstPairs() {
     if (2 * crossing.size() > static_cast<size_t>(kNotedWalls)) return;
     crossed.clear();
-    int64_t noted = 0;
-    for (const std::array<int32_t, 2>& pair : crossing) {
+    for (const std::array<int32_t, 2>& pair : crossing)
         for (const int32_t at : pair)
             if (static_cast<size_t>(at) < own) noteOwn(tris[static_cast<size_t>(at)]);
-        ++noted;
-    }
     if (!crossed.empty()) {
         hotWalls.swap(crossed);
-        hotPairs = noted;
+        hotPairs = static_cast<int64_t>(crossing.size());
         hotMade = false;
     }
     crossed.clear();
