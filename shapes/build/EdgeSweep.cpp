@@ -702,6 +702,14 @@ RecordHold recordHold(const Array<Point2>& Q, double xs, double depth) {
     return h;
 }
 
+// The least offset a hold keeps a record's rings within: where its last squeeze starts (repairsForCrossingWalls's
+// holdWithin).
+double leastHold(const RecordHold& h) {
+    const double floor = std::max(h.ends, h.turn);
+    if (h.straightBack || h.turn <= h.ends) return floor;
+    return h.ends + (h.turn - h.ends) / 64;
+}
+
 // A ring's offset with the record's rings held within widest as h says (kNoNarrowing: as it is).
 double heldOffset(double offset, double widest, const RecordHold& h) {
     if (h.straightBack || widest >= h.turn) return narrowed(offset, widest);
@@ -1714,7 +1722,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         if (straightBack || hold.turn <= hold.ends) return;
         const double eighth = hold.ends + (hold.turn - hold.ends) / 8;
         if (holdBetween(eighth, hold.turn, clear)) return;
-        holdBetween(hold.ends + (hold.turn - hold.ends) / 64, eighth, clear);
+        holdBetween(leastHold(hold), eighth, clear);
     };
     if (fewest > 0) holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0; });
     // Where the loop's own walls clear and only those of mates not swept yet cross them (a counter narrower than
@@ -1735,17 +1743,23 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // The mates not swept yet are counted with their rings as made without repairs, and those of a counter narrower
     // than the bevel fold out through the outline's walls however far the loop is held in (the counter of an "A" at a
     // deep round bevel): no hold clears them, and the loop's own crossing walls were kept. Where its own walls still
-    // cross, it is held in again against the mates swept already only; the others count its walls as held when their
-    // turn comes, and mend their own.
+    // cross, it is held in again against the mates swept already and the others held in as far as a hold ever takes
+    // them: those count its walls as held when their turn comes and mend their own, which they cannot where its walls
+    // run through theirs held in that far (a full pipe round a serif "e" whose stroke is narrower than the pipe, held
+    // in against its own walls alone, ran through the counter's outline). What follows counts the mates swept
+    // already alone, as before.
     if (fewest > 0 && widest == kNoNarrowing && mateCounts.count() > 0) {
         makeRings(best);
         SolidMates swept(0, 4);
         for (const SolidMate& mate : *mates)
             if (mate.repairs != nullptr && r < mate.repairs->count()) swept.append(mate);
         if (swept.count() < mates->count() && crossingWallPairs(rings, heights, n, 1) > 0) {
-            mateRingsOf(offsetter, swept, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
+            mateRingsOf(offsetter, *mates, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts,
+                        leastHold(hold));
             forgetCounts();
             holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0; });
+            mateRingsOf(offsetter, swept, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
+            forgetCounts();
         } else {
             holdWithMates([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0; });
         }

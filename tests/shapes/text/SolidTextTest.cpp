@@ -301,6 +301,9 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         // the counter's on their own, yet they cross each other's, and neither clears held alone.
         {"NimbusRoman-Regular.pfb", true, "e", "Point, Full", 24, true},
         {"NimbusRoman-Regular.pfb", true, "e", "Point, Small", 72, true},
+        // A full pipe round an "e" whose stroke is narrower than the pipe: the outline, held in against its own walls
+        // alone, ran its pipe through the counter's outline, which no hold of the counter clears.
+        {"b018012d.pfb", true, "e", "Pipe, Full", 72, true},
         // Steps across the depth (a flat ring at one height) wider than half a stem or a serif: the wide ring's band
         // from either side reaches past the middle, the two lie flat on each other and the walls reaching that
         // height meet them. Held in till the steps lie clear.
