@@ -5,6 +5,7 @@
 #include "shapes/build/Caps.h"
 #include "shapes/loops/LoopTolerances.h"
 #include "shapes/loops/OutlineOffset.h"
+#include "shapes/loops/SegmentGrid2.h"
 #include "shapes/loops/WallCrossingBase.h"
 #include "shapes/loops/WallCrossings.h"
 
@@ -1093,6 +1094,131 @@ bool ringsRunThroughMates(const Array<Point2>& P, const Array<Point2>& rings, co
     return false;
 }
 
+// The heights of the caps a record's walls may pass through: the face's at 0 and the back's at -depth, those the object
+// has.
+struct CapPlanes {
+    int32_t count = 0;
+    double heights[2] = {};
+};
+
+// Whether segments ab and cd cross, each one's ends lying clearly on either side of the other's line: by a margin far
+// past the rounding of the products, so that a crossing found is one of the real segments.
+bool segmentsCrossClearly(const Point2& a, const Point2& b, const Point2& c, const Point2& d) {
+    const Point2 ab = b - a, cd = d - c;
+    const double margin = 1e-9 * ab.length() * cd.length();
+    const double sc = ab.cross(c - a), sd = ab.cross(d - a);
+    if (!((sc > margin && sd < -margin) || (sc < -margin && sd > margin))) return false;
+    const double sa = cd.cross(a - c), sb = cd.cross(b - c);
+    return (sa > margin && sb < -margin) || (sa < -margin && sb > margin);
+}
+
+// Whether p lies inside the closed loop L (crossings of a ray to the right, odd).
+bool insideLoop(const Point2& p, const Array<Point2>& L) {
+    bool inside = false;
+    const int32_t n = L.count();
+    for (int32_t i = 0, k = n - 1; i < n; k = i++) {
+        const Point2 &a = L[i], &b = L[k];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+    }
+    return inside;
+}
+
+// How many places where a record's walls pass through the plane of a cap (heights.count() rings of n points, in turn,
+// as the counts take them; only the rings of bands that pass through it are read) lie in the face, up to limit. The
+// caps fill the face inside the outlines at the heights of the face (0) and the back (-depth): a wall that passes
+// through the plane of one inside the face runs through the cap, though it may cross no other wall (a ring collapsed
+// onto a point inside a stroke, under a profile that stands out in front of the face, fans its walls from the point
+// down through the stroke's face). Each quad's walls are cut as the counts make them (its diagonal from the later
+// ring's first point to the earlier ring's second), in two steps, and the cut of a band is one closed line: each step
+// that clearly crosses an outline of the solid (the loop's own, P, or a mate's) runs into the face, and where none
+// does, the whole cut lies on one side of them, in the face where a step of it does, at a point clear of every
+// outline. That side is known only where the mates are given (every other loop of the solid).
+int64_t wallsThroughCaps(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const CapPlanes& caps,
+                         const Array<Point2>& P, const SolidMates* mates, int64_t limit) {
+    const int32_t m = heights.count();
+    if (rings.count() < static_cast<int64_t>(n) * m || n < 3) return 0;
+    Array<const Array<Point2>*> outlines(0, 4);
+    if (P.count() >= 3) outlines.append(&P);
+    if (mates != nullptr)
+        for (const SolidMate& mate : *mates)
+            if (mate.loop->count() >= 3) outlines.append(mate.loop);
+    std::vector<SegmentGrid2> grids(static_cast<size_t>(outlines.count()));
+    bool gridsBuilt = false;
+    auto crossesOutline = [&](const Point2& a, const Point2& b) {
+        const double lo = std::min(a.x, b.x), hi = std::max(a.x, b.x), yLo = std::min(a.y, b.y), yHi = std::max(a.y, b.y);
+        for (int32_t k = 0; k < outlines.count(); ++k) {
+            const Array<Point2>& L = *outlines[k];
+            const int32_t count = L.count();
+            const bool crosses = grids[static_cast<size_t>(k)].anyNear(lo, hi, yLo, yHi, [&](int32_t e) {
+                return segmentsCrossClearly(a, b, L[e], L[e + 1 == count ? 0 : e + 1]);
+            });
+            if (crosses) return true;
+        }
+        return false;
+    };
+    // Clear of every outline by more than the sweep's merge of corners, and if so, whether inside an odd number of the
+    // solid's loops.
+    auto clearOf = [&](const Point2& p) {
+        for (const Array<Point2>* L : outlines) {
+            const int32_t count = L->count();
+            for (int32_t e = 0; e < count; ++e)
+                if (pointSegmentDistanceSquared(p, (*L)[e], (*L)[e + 1 == count ? 0 : e + 1]) <=
+                    kSameCorner * kSameCorner)
+                    return false;
+        }
+        return true;
+    };
+    auto inFace = [&](const Point2& p) {
+        bool inside = false;
+        for (const Array<Point2>* L : outlines)
+            if (insideLoop(p, *L)) inside = !inside;
+        return inside;
+    };
+    int64_t found = 0;
+    for (int32_t c = 0; c < caps.count; ++c) {
+        const double h = caps.heights[c];
+        for (int32_t j = 1; j < m; ++j) {
+            const double below = heights[j - 1] - h, above = heights[j] - h;
+            if (!((below < 0 && above > 0) || (below > 0 && above < 0))) continue;
+            if (!gridsBuilt)
+                for (int32_t k = 0; k < outlines.count(); ++k) grids[static_cast<size_t>(k)].build(*outlines[k], false);
+            gridsBuilt = true;
+            const double t = below / (below - above);
+            const Point2* before = rings.data() + static_cast<int64_t>(j - 1) * n;
+            const Point2* ring = before + n;
+            auto cut = [&](const Point2& p, const Point2& q) { return p + (q - p) * t; };
+            bool crossed = false;
+            for (int32_t i = 0; i < n; ++i) {
+                const int32_t i1 = i + 1 == n ? 0 : i + 1;
+                const Point2 s0 = cut(before[i], ring[i]), s1 = cut(before[i1], ring[i]), s2 = cut(before[i1], ring[i1]);
+                for (const bool step : {crossesOutline(s0, s1), crossesOutline(s1, s2)})
+                    if (step) {
+                        crossed = true;
+                        if (++found >= limit) return found;
+                    }
+            }
+            if (crossed || mates == nullptr) continue;
+            // The side is read at the middle of a step of some length: a step of none is the cut of a wall between
+            // two corners of one ring that coincide, a wall of no area (a ring collapsed onto a point has nothing
+            // but such walls on its side of the band), which passes through nothing.
+            for (int32_t i = 0; i < n; ++i) {
+                const int32_t i1 = i + 1 == n ? 0 : i + 1;
+                const Point2 s0 = cut(before[i], ring[i]), s1 = cut(before[i1], ring[i]), s2 = cut(before[i1], ring[i1]);
+                const Point2 step = Point2::distanceSquared(s0, s1) > kSameCorner * kSameCorner   ? (s0 + s1) * 0.5
+                                    : Point2::distanceSquared(s1, s2) > kSameCorner * kSameCorner ? (s1 + s2) * 0.5
+                                                                                                   : Point2(NAN, NAN);
+                if (std::isnan(step.x) || !clearOf(step)) continue;
+                if (inFace(step)) {
+                    found += n;
+                    if (found >= limit) return found;
+                }
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 // Whether a corner of some ring lies on a side of the same ring that does not end at it, as near as the sweep's merge
 // of corners: a run collapsed onto the far side of a notch, whose walls meet the walls of that side along a line.
 bool ringTouchesItself(const Array<Point2>& rings, int32_t m, int32_t n) {
@@ -1288,16 +1414,22 @@ struct MadeRings {
     bool made = false;
     uint8_t repairs = 0;
     double widest = 0;
+    // The repairs the offset saw at all (OutlineOffsetter::takeRepairsSeen): none where every ring is at its mitres.
+    uint8_t seen = 0;
 };
 
 // matesFirst: the walls are counted with the mates' from the start, none of the shortcuts that keep a loop's rings
-// uncounted taken (a loop no repair at the full width took clear of its mates' walls).
+// uncounted taken (a loop no repair at the full width took clear of its mates' walls). caps: each place where the
+// walls pass through a cap (wallsThroughCaps) counts as a crossing pair too (given with matesFirst, for a loop whose
+// walls as chosen without them run through a cap).
 template <typename MakeRing>
 uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>& P, const Array<Point2>& Q, double xs,
                                 double depth, double largest, int32_t mitreMethod, Array<Point2>& fast,
                                 bool& offsetRings, double& widest, MakeRing makeRing, const SolidMates* mates,
-                                int32_t r, SweepScratch& scratch, MadeRings& last, bool matesFirst = false) {
+                                int32_t r, SweepScratch& scratch, MadeRings& last, bool matesFirst = false,
+                                const CapPlanes* caps = nullptr) {
     last.made = false;
+    last.seen = 0;
     const int32_t n = P.count(), m = Q.count();
     widest = kNoNarrowing;
     if (m < 2 || n < 3) return 0;
@@ -1311,6 +1443,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // The fast mitre's walls are counted wherever its widest ring was repaired at all: the stops of every point are
     // worth trying there too.
     uint8_t seen = offsetter.takeRepairsSeen();
+    last.seen = seen;
     // Tried only where all else leaves the walls crossing (below): the other repairs' choice is made without it.
     const bool shrunkOutside = (seen & kKeepShrunkInside) != 0;
     seen &= static_cast<uint8_t>(~kKeepShrunkInside);
@@ -1446,6 +1579,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
             pairs = base.countOwn(rings, heights, n, limit);
         else
             pairs = crossingWallPairs(rings, heights, n, limit);
+        if (caps != nullptr && pairs < limit) pairs += wallsThroughCaps(rings, heights, n, *caps, P, mates, limit - pairs);
         return pairs == 0 && !foldsSettle && ringsFoldBack(rings, heights, n) ? 1 : pairs;
     };
     // A count that keeps the whole count of the walls as made for later ones is always made.
@@ -2060,6 +2194,9 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
     // The box is gathered in a local copy, extended vertex by vertex in the order the vertices are written.
     Box3 box = bounds != nullptr ? *bounds : Box3();
     const double depth = parts.depth;
+    CapPlanes caps;
+    if ((parts.partMask & 1) != 0) caps.heights[caps.count++] = 0;
+    if ((parts.partMask & 2) != 0) caps.heights[caps.count++] = -depth;
     SweepScratch ownScratch;
     SweepScratch& work = scratch != nullptr ? *scratch : ownScratch;
     Array<double>& u = work.u;
@@ -2142,6 +2279,51 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
         }
         bool ringsMade = !matesCounted && made.made && made.repairs == repairs && made.widest == widest &&
                          work.rings.count() == static_cast<int64_t>(n) * m;
+        // The counts compare walls with walls: walls that pass through the plane of a cap inside the face run through
+        // the cap and may cross no wall. Where the rings as chosen do, the loop is repaired again with those places
+        // counted as crossings, so that the repairs and the hold that clear them are tried too. Rings that keep clear
+        // of the caps stay as chosen, and rings no repair touched are not looked at: at their mitres, outward from the
+        // outline, they keep out of the face.
+        if (made.seen != 0 && caps.count > 0) {
+            Array<double>& heights = work.heights;
+            heights.setCount(m);
+            for (int32_t j = 0; j < m; ++j) heights[j] = -(depth * Q[j].y);
+            // Whether ring j bounds a band that passes through a cap's plane: only those rings are read.
+            Array<uint8_t> read(m, 20);
+            read.setCount(m);
+            bool any = false;
+            for (int32_t j = 0; j < m; ++j) read[j] = 0;
+            for (int32_t j = 1; j < m; ++j)
+                for (int32_t c = 0; c < caps.count; ++c) {
+                    const double below = heights[j - 1] - caps.heights[c], above = heights[j] - caps.heights[c];
+                    if ((below < 0 && above > 0) || (below > 0 && above < 0)) read[j - 1] = read[j] = 1;
+                }
+            for (int32_t j = 0; j < m; ++j) any = any || read[j] != 0;
+            Array<Point2> chosen(0, 20);
+            if (any && !ringsMade) {
+                offsetRings = parts.mitreMethod == 1 || (repairs & kOffsetRings) != 0;
+                offsetter.setRepairs(static_cast<uint8_t>(repairs & ~kOffsetRings));
+                if (parts.mitreMethod == 0) offsetter.offset(P, heldOffset(largest, widest, hold), fast);
+                chosen.setCount(static_cast<int32_t>(static_cast<int64_t>(n) * m));
+                for (int32_t j = 0; j < m; ++j) {
+                    if (read[j] == 0) continue;
+                    makeRing(j, ring);
+                    if (ring.count() == n)
+                        std::memcpy(chosen.data() + static_cast<int64_t>(j) * n, ring.data(),
+                                    static_cast<size_t>(n) * sizeof(Point2));
+                }
+                offsetter.setRepairs(0);
+                offsetRings = parts.mitreMethod == 1;
+            }
+            if (any && wallsThroughCaps(ringsMade ? work.rings : chosen, heights, n, caps, P, mates, 1) > 0) {
+                repairs = repairsForCrossingWalls(offsetter, P, Q, xs, depth, largest, parts.mitreMethod, fast,
+                                                  offsetRings, widest, makeRing, mates,
+                                                  static_cast<int32_t>(&rec - records.data()), work, made, true, &caps);
+                offsetRings = parts.mitreMethod == 1;
+                ringsMade = made.made && made.repairs == repairs && made.widest == widest &&
+                            work.rings.count() == static_cast<int64_t>(n) * m;
+            }
+        }
         if (chosenRepairs != nullptr) chosenRepairs->append(repairs);
         if (chosenWidest != nullptr) chosenWidest->append(widest);
         if ((repairs & kOffsetRings) != 0) offsetRings = true;
@@ -2302,17 +2484,6 @@ SweptLoops::PassLoops& SweptLoops::passLoops(bool perimPass) {
 }
 
 namespace {
-
-// Whether p lies inside the closed loop L (crossings of a ray to the right, odd).
-bool insideLoop(const Point2& p, const Array<Point2>& L) {
-    bool inside = false;
-    const int32_t n = L.count();
-    for (int32_t i = 0, k = n - 1; i < n; k = i++) {
-        const Point2 &a = L[i], &b = L[k];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
-    }
-    return inside;
-}
 
 // The ridge is capped from its rings welded this near, as the build caps it.
 constexpr double kRidgeWeld = 1e-9;

@@ -202,6 +202,8 @@ int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyl
     const bool chisel = perimSampled == 0 && (sv.partMask & 4) != 0 && endsInFront(perim);
     const bool holeChisel = chisel && holeSampled == 0 && endsInFront(hole);
     if (chisel) turnToFront(perim);
+    // The ridge stands in for the face: no cap lies at the face for the sweep's walls to pass through.
+    if (chisel) parts.partMask &= ~1;
     if (holeChisel) turnToFront(hole);
     int64_t sideBands = 0;
     if (perimSampled == 0) {

@@ -318,6 +318,10 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         // Triangular holes narrower than twice the bevel is wide shrink to a point: where a sharp corner's mitre
         // lay clear of every edge beyond the hole's far side, the walls ran out to it across the holes beside.
         {"D050000L.pfb", true, ",OU", "Bevel, Medium", 72, true},
+        // Channels round a flower's petals, narrower than twice a star's overhang is wide: a ring of a channel
+        // collapsed whole onto a point inside a petal, and the walls fanning from it in front of the face back down
+        // to the next ring passed through the petal's face. They crossed no wall, only the cap.
+        {"D050000L.pfb", true, "a", "Star, Overhang", 24, true},
         // A rim that stands out in front and comes back, held in as far as where it turns back in depth: its step at
         // the back lapped over itself in the crotch of the arch, which only the count without a margin sees.
         {"NimbusRoman-Regular.pfb", true, "n", "Piping, Small", 72, true},
