@@ -16,6 +16,7 @@
 //   build-rel/solid_sweep edges                   only the library edges on the lines of text
 //   build-rel/solid_sweep edges TEXT [DEPTH]      the library edges on another text, at another depth
 //   build-rel/solid_sweep --font FONT edges ...   the library edges in another font
+//   build-rel/solid_sweep --edge NAME edges ...   only that library edge
 //   build-rel/solid_sweep art FILE...             Illustrator artwork: each profile of each file, 24 deep, with
 //                                                 "Bevel, Medium" and round bevels of 2 % and 6 % of its height
 //                                                 (no deeper than half the depth at each end)
@@ -222,6 +223,7 @@ struct Options {
     bool objAll = false;
     int32_t code = 0;            // only this character code in the glyph part (0: every one)
     const char* font = nullptr;  // the font of the edge part (a sans and a serif face unless given)
+    int32_t edge = -1;           // only this library edge in the edge part (-1: every one)
     double depth = 0;            // only this depth (0: each of kDepths)
     Findings* found = nullptr;   // what the run found
 };
@@ -409,6 +411,7 @@ int64_t sweepEdges(const Options& o, const char* fontPath, const char* line, dou
     std::vector<std::unique_ptr<TextObject>> objects;
     const std::string at = std::string(font) + " depth " + depthName(depth) + " ";
     for (int32_t edge = 0; edge < edgeLibraryCount(); ++edge) {
+        if (o.edge >= 0 && edge != o.edge) continue;
         objects.push_back(std::make_unique<TextObject>());
         TextObject& t = *objects.back();
         if (!t.make(fontPath)) {
@@ -547,6 +550,7 @@ int main(int argc, char** argv) {
     o.found = &found;
     std::string part;
     std::vector<const char*> fonts;
+    const char* edgeName = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--list") == 0 && i + 1 < argc) {
             o.list = std::fopen(argv[++i], "w");
@@ -571,6 +575,8 @@ int main(int argc, char** argv) {
             }
         } else if (std::strcmp(argv[i], "--font") == 0 && i + 1 < argc) {
             o.font = argv[++i];
+        } else if (std::strcmp(argv[i], "--edge") == 0 && i + 1 < argc) {
+            edgeName = argv[++i];
         } else if (std::strcmp(argv[i], "--verbose") == 0) {
             o.verbose = true;
         } else if (part.empty() && (std::strcmp(argv[i], "glyphs") == 0 || std::strcmp(argv[i], "edges") == 0 ||
@@ -580,7 +586,7 @@ int main(int argc, char** argv) {
             fonts.push_back(argv[i]);
         } else {
             std::fprintf(stderr, "usage: solid_sweep [--list FILE] [--verbose] [--obj|--obj-all DIR] [--code N] "
-                                 "[--depth D] [--font FONT] [glyphs [FONT...] | edges [TEXT [DEPTH]] | art "
+                                 "[--depth D] [--font FONT] [--edge NAME] [glyphs [FONT...] | edges [TEXT [DEPTH]] | art "
                                  "FILE...]\n");
             return 2;
         }
@@ -589,6 +595,15 @@ int main(int argc, char** argv) {
     if (edgeLibraryScene() == nullptr && loadEdgeLibrary() != 0) {
         std::fprintf(stderr, "solid_sweep: the edge library does not load\n");
         return 2;
+    }
+    if (edgeName != nullptr) {
+        // By its exact name: a name the library lacks is an error, not the default edge.
+        for (int32_t e = 0; e < edgeLibraryCount() && o.edge < 0; ++e)
+            if (std::strcmp(edgeLibraryName(e), edgeName) == 0) o.edge = e;
+        if (o.edge < 0) {
+            std::fprintf(stderr, "solid_sweep: no library edge is named '%s'\n", edgeName);
+            return 2;
+        }
     }
     if (fonts.empty() && (part.empty() || part == "glyphs"))
         for (const char* f : kFonts)
