@@ -586,8 +586,8 @@ int main(int argc, char** argv) {
             fonts.push_back(argv[i]);
         } else {
             std::fprintf(stderr, "usage: solid_sweep [--list FILE] [--verbose] [--obj|--obj-all DIR] [--code N] "
-                                 "[--depth D] [--font FONT] [--edge NAME] [glyphs [FONT...] | edges [TEXT [DEPTH]] | art "
-                                 "FILE...]\n");
+                                 "[--depth D] [--font FONT] [--edge NAME] [glyphs [FONT...] | edges [TEXT [DEPTH]] | "
+                                 "art FILE...]\n");
             return 2;
         }
     }

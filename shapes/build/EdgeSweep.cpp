@@ -1101,6 +1101,11 @@ struct CapPlanes {
     double heights[2] = {};
 };
 
+// Whether the band between rings at heights a and b passes through the plane at height h, its rings on either side.
+bool bandPassesHeight(double a, double b, double h) {
+    return (a < h && b > h) || (a > h && b < h);
+}
+
 // Whether segments ab and cd cross, each one's ends lying clearly on either side of the other's line: by a margin far
 // past the rounding of the products, so that a crossing found is one of the real segments.
 bool segmentsCrossClearly(const Point2& a, const Point2& b, const Point2& c, const Point2& d) {
@@ -1145,7 +1150,8 @@ int64_t wallsThroughCaps(const Array<Point2>& rings, const Array<double>& height
     std::vector<SegmentGrid2> grids(static_cast<size_t>(outlines.count()));
     bool gridsBuilt = false;
     auto crossesOutline = [&](const Point2& a, const Point2& b) {
-        const double lo = std::min(a.x, b.x), hi = std::max(a.x, b.x), yLo = std::min(a.y, b.y), yHi = std::max(a.y, b.y);
+        const double lo = std::min(a.x, b.x), hi = std::max(a.x, b.x);
+        const double yLo = std::min(a.y, b.y), yHi = std::max(a.y, b.y);
         for (int32_t k = 0; k < outlines.count(); ++k) {
             const Array<Point2>& L = *outlines[k];
             const int32_t count = L.count();
@@ -1178,19 +1184,26 @@ int64_t wallsThroughCaps(const Array<Point2>& rings, const Array<double>& height
     for (int32_t c = 0; c < caps.count; ++c) {
         const double h = caps.heights[c];
         for (int32_t j = 1; j < m; ++j) {
-            const double below = heights[j - 1] - h, above = heights[j] - h;
-            if (!((below < 0 && above > 0) || (below > 0 && above < 0))) continue;
+            if (!bandPassesHeight(heights[j - 1], heights[j], h)) continue;
             if (!gridsBuilt)
                 for (int32_t k = 0; k < outlines.count(); ++k) grids[static_cast<size_t>(k)].build(*outlines[k], false);
             gridsBuilt = true;
+            const double below = heights[j - 1] - h, above = heights[j] - h;
             const double t = below / (below - above);
             const Point2* before = rings.data() + static_cast<int64_t>(j - 1) * n;
             const Point2* ring = before + n;
             auto cut = [&](const Point2& p, const Point2& q) { return p + (q - p) * t; };
+            // The cut of quad i: s0 to s1 through its second wall, s1 to s2 through its first.
+            Point2 s0, s1, s2;
+            auto cutQuad = [&](int32_t i) {
+                const int32_t i1 = i + 1 == n ? 0 : i + 1;
+                s0 = cut(before[i], ring[i]);
+                s1 = cut(before[i1], ring[i]);
+                s2 = cut(before[i1], ring[i1]);
+            };
             bool crossed = false;
             for (int32_t i = 0; i < n; ++i) {
-                const int32_t i1 = i + 1 == n ? 0 : i + 1;
-                const Point2 s0 = cut(before[i], ring[i]), s1 = cut(before[i1], ring[i]), s2 = cut(before[i1], ring[i1]);
+                cutQuad(i);
                 for (const bool step : {crossesOutline(s0, s1), crossesOutline(s1, s2)})
                     if (step) {
                         crossed = true;
@@ -1202,11 +1215,10 @@ int64_t wallsThroughCaps(const Array<Point2>& rings, const Array<double>& height
             // two corners of one ring that coincide, a wall of no area (a ring collapsed onto a point has nothing
             // but such walls on its side of the band), which passes through nothing.
             for (int32_t i = 0; i < n; ++i) {
-                const int32_t i1 = i + 1 == n ? 0 : i + 1;
-                const Point2 s0 = cut(before[i], ring[i]), s1 = cut(before[i1], ring[i]), s2 = cut(before[i1], ring[i1]);
+                cutQuad(i);
                 const Point2 step = Point2::distanceSquared(s0, s1) > kSameCorner * kSameCorner   ? (s0 + s1) * 0.5
                                     : Point2::distanceSquared(s1, s2) > kSameCorner * kSameCorner ? (s1 + s2) * 0.5
-                                                                                                   : Point2(NAN, NAN);
+                                                                                                  : Point2(NAN, NAN);
                 if (std::isnan(step.x) || !clearOf(step)) continue;
                 if (inFace(step)) {
                     found += n;
@@ -1579,7 +1591,8 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
             pairs = base.countOwn(rings, heights, n, limit);
         else
             pairs = crossingWallPairs(rings, heights, n, limit);
-        if (caps != nullptr && pairs < limit) pairs += wallsThroughCaps(rings, heights, n, *caps, P, mates, limit - pairs);
+        if (caps != nullptr && pairs < limit)
+            pairs += wallsThroughCaps(rings, heights, n, *caps, P, mates, limit - pairs);
         return pairs == 0 && !foldsSettle && ringsFoldBack(rings, heights, n) ? 1 : pairs;
     };
     // A count that keeps the whole count of the walls as made for later ones is always made.
@@ -2294,10 +2307,8 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
             bool any = false;
             for (int32_t j = 0; j < m; ++j) read[j] = 0;
             for (int32_t j = 1; j < m; ++j)
-                for (int32_t c = 0; c < caps.count; ++c) {
-                    const double below = heights[j - 1] - caps.heights[c], above = heights[j] - caps.heights[c];
-                    if ((below < 0 && above > 0) || (below > 0 && above < 0)) read[j - 1] = read[j] = 1;
-                }
+                for (int32_t c = 0; c < caps.count; ++c)
+                    if (bandPassesHeight(heights[j - 1], heights[j], caps.heights[c])) read[j - 1] = read[j] = 1;
             for (int32_t j = 0; j < m; ++j) any = any || read[j] != 0;
             Array<Point2> chosen(0, 20);
             if (any && !ringsMade) {
