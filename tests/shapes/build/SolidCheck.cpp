@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <sstream>
@@ -101,7 +102,7 @@ std::string SolidReport::describe() const {
     std::ostringstream s;
     s << triangles << " triangles, " << open << " open, " << overShared << " over-shared, " << flipped << " flipped, "
       << shells << " shells, volume " << volume << ", " << zeroArea << " zero-area, " << intersecting
-      << " intersecting pairs (" << crossingWalls << " within one shell, " << betweenShells
+      << " intersecting pairs (" << crossingWalls << " within one solid, " << betweenShells
       << " between shells, away from zero-area triangles)";
     return s.str();
 }
@@ -144,12 +145,34 @@ SolidReport checkSolid(const PolyMesh& mesh, double tol) {
     }
     for (size_t i = 0; i < parent.size(); ++i)
         if (root(parent, i) == i) ++r.shells;
-
-    for (const Tri& t : tris) {
-        const P3 &a = pts[t[0]], &b = pts[t[1]], &c = pts[t[2]];
-        r.volume += (a.x() * (b.y() * c.z() - b.z() * c.y()) - a.y() * (b.x() * c.z() - b.z() * c.x()) +
-                     a.z() * (b.x() * c.y() - b.y() * c.x())) /
-                    6.0;
+    // A loop's walls collapsed onto a point come out as a shell of their own, joined to the rest of its solid at that
+    // corner and turned inside out (enclosing less than nothing): its crossings with the shells it shares a corner with
+    // are the solid's own. Separate outlines that meet at a corner make shells that share it too, each enclosing
+    // something: where their solids grow into each other, that is two solids.
+    std::vector<double> shellVolume(tris.size(), 0.0);
+    for (size_t f = 0; f < tris.size(); ++f) {
+        const P3 &a = pts[tris[f][0]], &b = pts[tris[f][1]], &c = pts[tris[f][2]];
+        const double v = (a.x() * (b.y() * c.z() - b.z() * c.y()) - a.y() * (b.x() * c.z() - b.z() * c.x()) +
+                          a.z() * (b.x() * c.y() - b.y() * c.x())) /
+                         6.0;
+        r.volume += v;
+        shellVolume[root(parent, f)] += v;
+    }
+    std::vector<size_t> solid(tris.size());
+    for (size_t f = 0; f < tris.size(); ++f) solid[f] = root(parent, f);
+    {
+        constexpr size_t kNone = std::numeric_limits<size_t>::max();
+        std::vector<size_t> shellAt(pts.size(), kNone);
+        for (size_t f = 0; f < tris.size(); ++f)
+            for (const size_t v : tris[f]) {
+                const size_t a = root(parent, f);
+                if (shellAt[v] == kNone) {
+                    shellAt[v] = a;
+                    continue;
+                }
+                const size_t b = shellAt[v];
+                if (a != b && (shellVolume[a] <= 0 || shellVolume[b] <= 0)) solid[root(solid, a)] = root(solid, b);
+            }
     }
 
     std::vector<Box> boxes;
@@ -171,7 +194,7 @@ SolidReport checkSolid(const PolyMesh& mesh, double tol) {
         for (size_t v : ta) nearZeroArea = nearZeroArea || onZeroArea[v];
         for (size_t v : tb) nearZeroArea = nearZeroArea || onZeroArea[v];
         if (nearZeroArea) return;
-        if (root(parent, a.info()) == root(parent, b.info()))
+        if (root(solid, a.info()) == root(solid, b.info()))
             ++r.crossingWalls;
         else
             ++r.betweenShells;
