@@ -145,10 +145,11 @@ SolidReport checkSolid(const PolyMesh& mesh, double tol) {
     }
     for (size_t i = 0; i < parent.size(); ++i)
         if (root(parent, i) == i) ++r.shells;
-    // A loop's walls collapsed onto a point come out as a shell of their own, joined to the rest of its solid at that
-    // corner and turned inside out (enclosing less than nothing): its crossings with the shells it shares a corner with
-    // are the solid's own. Separate outlines that meet at a corner make shells that share it too, each enclosing
-    // something: where their solids grow into each other, that is two solids.
+    // A shell turned inside out (enclosing less than nothing) belongs to the solid it shares a corner with: a loop's
+    // walls collapsed onto a point come out as one, joined to the rest at that corner, and so does the hollow a counter
+    // closed to a point at two depths leaves inside; their crossings with the rest are the solid's own. Separate
+    // outlines that meet at a corner make shells that share it too, each enclosing something: where their solids grow
+    // into each other, that is two solids.
     std::vector<double> shellVolume(tris.size(), 0.0);
     for (size_t f = 0; f < tris.size(); ++f) {
         const P3 &a = pts[tris[f][0]], &b = pts[tris[f][1]], &c = pts[tris[f][2]];

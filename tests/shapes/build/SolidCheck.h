@@ -22,9 +22,9 @@ struct SolidReport {
     int64_t zeroArea = 0;     // triangles of collinear corners, left out of the intersection test
     int64_t intersecting = 0; // triangle pairs that cross, overlap or fold over (touching counts)
     // Of those, the pairs with no corner on a zero-area triangle (faces that really cross or overlap, not the contact
-    // of a cap fanned over a collinear corner): within one solid (a shell, or shells that share a corner: walls pinched
-    // off at a point), the walls of one solid crossing; between shells that share none, separate solids grown into
-    // each other.
+    // of a cap fanned over a collinear corner): within one solid (a shell, with any shell turned inside out that shares
+    // a corner with it: walls pinched off at a point), the walls of one solid crossing; between other shells, separate
+    // solids grown into each other.
     int64_t crossingWalls = 0;
     int64_t betweenShells = 0;
     double volume = 0;
