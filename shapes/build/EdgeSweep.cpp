@@ -2304,12 +2304,14 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
             // Whether ring j bounds a band that passes through a cap's plane: only those rings are read.
             Array<uint8_t> read(m, 20);
             read.setCount(m);
-            bool any = false;
             for (int32_t j = 0; j < m; ++j) read[j] = 0;
+            bool any = false;
             for (int32_t j = 1; j < m; ++j)
                 for (int32_t c = 0; c < caps.count; ++c)
-                    if (bandPassesHeight(heights[j - 1], heights[j], caps.heights[c])) read[j - 1] = read[j] = 1;
-            for (int32_t j = 0; j < m; ++j) any = any || read[j] != 0;
+                    if (bandPassesHeight(heights[j - 1], heights[j], caps.heights[c])) {
+                        read[j - 1] = read[j] = 1;
+                        any = true;
+                    }
             Array<Point2> chosen(0, 20);
             if (any && !ringsMade) {
                 offsetRings = parts.mitreMethod == 1 || (repairs & kOffsetRings) != 0;
