@@ -795,6 +795,12 @@ struct RingMarks {
     bool spike = false;
 };
 
+// Whether a ring turning from step d1 to step d2 turns back sharply (more than about 162 degrees).
+bool turnsBackSharply(const Point2& d1, const Point2& d2) {
+    const double along = d1.dot(d2);
+    return along < 0 && along * along > 0.9025 * (d1.lengthSquared() * d2.lengthSquared());
+}
+
 RingMarks markRings(const Array<Point2>& rings, const Array<double>& heights, int32_t n) {
     RingMarks marks;
     const int32_t m = heights.count();
@@ -809,7 +815,7 @@ RingMarks markRings(const Array<Point2>& rings, const Array<double>& heights, in
         const double along = d1.dot(d2);
         if (along >= 0) return;
         const double lengths = d1.lengthSquared() * d2.lengthSquared(), across = d1.cross(d2);
-        if (along * along > 0.9025 * lengths) marks.spike = true;
+        if (turnsBackSharply(d1, d2)) marks.spike = true;
         if (across * across <= 1e-18 * lengths) marks.touch = true;
     };
     int32_t runBefore = 0;
@@ -1306,6 +1312,38 @@ bool ringsJumpBetweenRepairs(const Array<Point2>& rings, const Array<double>& he
     for (int32_t j = 1; j < heights.count(); ++j)
         if (heights[j] != heights[j - 1] && bandRepairJumps(rings, n, j, std::fabs(offsetOf(j) - offsetOf(j - 1))))
             return true;
+    return false;
+}
+
+// Whether some band between two rings at different heights (ring j at offset offsetOf(j)) jumps from one repair to
+// another (bandRepairJumps) with a point that is a spike of one of its two rings: a run collapsed onto a point that
+// the ring turns back sharply at (markRings), opened out far from there on the ring beside it. The band's walls on the
+// spike's two sides then fold into each other beside the corner they share.
+template <typename OffsetOf>
+bool runJumpsFromSpike(const Array<Point2>& rings, const Array<double>& heights, int32_t n, OffsetOf offsetOf) {
+    auto apart = [](const Point2& a, const Point2& b) {
+        return std::fabs(a.x - b.x) >= kSameCorner || std::fabs(a.y - b.y) >= kSameCorner;
+    };
+    // Whether ring turns back sharply at its point i, the run of points on i's place taken as one point. A ring on two
+    // places alone (a loop collapsed onto a hair) turns nowhere, as markRings finds.
+    auto spikeAt = [&](const Point2* ring, int32_t i) {
+        int32_t before = i == 0 ? n - 1 : i - 1, after = i + 1 == n ? 0 : i + 1;
+        for (int32_t k = 0; k < n && !apart(ring[before], ring[i]); ++k) before = before == 0 ? n - 1 : before - 1;
+        for (int32_t k = 0; k < n && !apart(ring[after], ring[i]); ++k) after = after + 1 == n ? 0 : after + 1;
+        if (!turnsBackSharply(ring[i] - ring[before], ring[after] - ring[i])) return false;
+        return std::any_of(ring, ring + n, [&](const Point2& p) { return apart(p, ring[i]) && apart(p, ring[before]); });
+    };
+    for (int32_t j = 1; j < heights.count(); ++j) {
+        if (heights[j] == heights[j - 1]) continue;
+        const double step = std::fabs(offsetOf(j) - offsetOf(j - 1));
+        if (!bandRepairJumps(rings, n, j, step)) continue;
+        const Point2* lower = rings.data() + static_cast<int64_t>(j - 1) * n;
+        const Point2* upper = lower + n;
+        const double far = kRepairJump * step;
+        for (int32_t i = 0; i < n; ++i)
+            if (Point2::distanceSquared(lower[i], upper[i]) > far * far && (spikeAt(lower, i) || spikeAt(upper, i)))
+                return true;
+    }
     return false;
 }
 
@@ -1960,11 +1998,20 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // walls on both sides of it then lie flat on each other, which the margin passes over. Those rings are counted
     // again without it too, and only those: most repaired loops show no such fold. A ring the offset repaired with no
     // alternative chosen folds so as well (the complex mitre's rings of a bold "k" under a deep overhang), and the
-    // walls of a spike a chosen repair leaves meet those beside them (ringsMayFoldFlat).
+    // walls of a spike a chosen repair leaves meet those beside them (ringsMayFoldFlat). Rings offset one by one whose
+    // collapsed run is a spike's point on one ring and jumps far from there at the next fold the bands on the spike's
+    // two sides into each other beside the corner they share (a notch between the bars of an oblique "#" closed by a
+    // rim in front of the face, open again at its top), which the margin passes over: those are counted again too
+    // (runJumpsFromSpike). Jumps alone, or spikes alone, or both at different places, are common where the walls stay
+    // clear.
     bool foldedFlat = false;
     if (fewest == 0 && !held && !flatStep && (best != 0 || (seen & kRingRepaired) != 0)) {
         makeRings(best);
-        foldedFlat = ringsMayFoldFlat(rings, heights, m, n, best != 0);
+        foldedFlat = ringsMayFoldFlat(rings, heights, m, n, best != 0) ||
+                     ((mitreMethod == 1 || (best & kOffsetRings) != 0) &&
+                      runJumpsFromSpike(rings, heights, n, [&](int32_t j) {
+                          return heldOffset(xs * Q[j].x * depth, widest, hold);
+                      }));
     }
     // A profile that turns back in depth, left at its full width or held in, with its points stopped at a channel's
     // middle: the walls of the channel's two sides end on the middle line ring after ring, out past the turn and back

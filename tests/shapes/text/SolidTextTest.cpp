@@ -358,6 +358,10 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         // of the complex mitre's ring collapsed at one offset and opened out far from there at the next.
         {"URWBookman-Demi.pfb", true, "7", "Pipe, Full", 24, true},
         {"dejavu/DejaVuSansMono-Bold.ttf", false, "EF", "Shrinkwrap", 72, true},
+        // A notch between the bars closed by a rim in front of the face and open again at its top: the complex
+        // mitre's collapsed run jumps from ring to ring and leaves a spike whose two sides fold into each other beside
+        // the corner they share, a hair inside the count's margin.
+        {"dejavu/DejaVuSans-BoldOblique.ttf", false, "#", "Outline, Rounded Box", 72, true},
         {"dejavu/DejaVuSans.ttf", false, "f", "Bowl, Crescent", 20, true},
         // The same jump from one repair to another in a loop held in till its walls cross no more: the band folds
         // flat onto itself, its walls touching where the count with a margin sees nothing.
