@@ -2548,13 +2548,43 @@ namespace {
 // The ridge is capped from its rings welded this near, as the build caps it.
 constexpr double kRidgeWeld = 1e-9;
 
-// Whether a ridge ring has a step the cap's convex pieces may take as one corner: the fans pass over a corner that
-// near one of their own, and a piece can then reach past it, leaving the ring's step without a face.
-bool nearRidgeCorners(const Point2* ring, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-        const double d = Point2::distanceSquared(ring[i], ring[i + 1 < n ? i + 1 : 0]);
-        if (d > kRidgeWeld * kRidgeWeld && d < kFanCornerDistanceSquared) return true;
+// Whether two corners of a solid's ridge rings (each ring's n points in turn, counts giving n) lie so near that the
+// cap's convex pieces may take them as one: the fans pass over a corner that near one of their own, and a piece can
+// then reach past it, leaving a step of a ring without a face. The two may be the ends of a short step, or corners of
+// two rings (or two stretches of one) a hair apart: the ridge rings of a thin stroke's two sides.
+bool ridgeCornersNear(const Array<Point2>& rings, const Array<int32_t>& counts) {
+    // Corners by the cell of a grid as fine as the nearness they are tested for: only those of a cell and the cells
+    // round it are compared.
+    const double cell = std::sqrt(kFanCornerDistanceSquared);
+    struct Corner {
+        int64_t x, y;
+        int32_t at;
+    };
+    std::vector<Corner> corners;
+    int32_t total = 0;
+    for (const int32_t n : counts) total += n;
+    if (total > rings.count()) return false;
+    corners.reserve(static_cast<size_t>(total));
+    for (int32_t i = 0; i < total; ++i) {
+        const Point2& p = rings[i];
+        // A corner too far out to be given a cell (or not a number) is near no other the cap could take it for.
+        if (!(std::fabs(p.x) < 1e12 && std::fabs(p.y) < 1e12)) continue;
+        corners.push_back(
+            {static_cast<int64_t>(std::floor(p.x / cell)), static_cast<int64_t>(std::floor(p.y / cell)), i});
     }
+    auto before = [](const Corner& a, const Corner& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+    std::sort(corners.begin(), corners.end(), before);
+    for (const Corner& c : corners)
+        for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy) {
+                const Corner key{c.x + dx, c.y + dy, 0};
+                for (auto o = std::lower_bound(corners.begin(), corners.end(), key, before);
+                     o != corners.end() && o->x == key.x && o->y == key.y; ++o) {
+                    if (o->at <= c.at) continue;
+                    const double d = Point2::distanceSquared(rings[c.at], rings[o->at]);
+                    if (d > kRidgeWeld * kRidgeWeld && d < kFanCornerDistanceSquared) return true;
+                }
+            }
     return false;
 }
 
@@ -2692,11 +2722,10 @@ bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Arra
         solid.append(o);
         for (int32_t e = 0; e < entries.count(); ++e)
             if (entries[e].parent == o) solid.append(e);
-        // Whether the walls of the solid's chisel, scaled by t, cross; near, whether its ridge has corners the cap
-        // may take as one, and tried its loops' ridge rings in turn (tried counts the points of each).
-        bool near = false, marginFree = false;
+        // Whether the walls of the solid's chisel, scaled by t, cross; tried its loops' ridge rings in turn (tried
+        // counts the points of each).
+        bool marginFree = false;
         auto clean = [&](double t) {
-            near = false;
             tried.setCount(0);
             triedCounts.setCount(0);
             chisel.setCount(0);
@@ -2714,7 +2743,6 @@ bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Arra
                 for (int32_t k = 0; k < solid.count(); ++k)
                     if (k != i) mates.append(SolidMate{&loopOf(solid[k]), nullptr});
                 mateRingsOf(offsetter_, self, 0, chisel, xs, depth, largest, parts.mitreMethod, own, ownCount);
-                near = near || nearRidgeCorners(own.data(), ownCount[0]);
                 tried.appendN(own.data(), ownCount[0]);
                 triedCounts.append(ownCount[0]);
                 mateRingsOf(offsetter_, mates, 0, chisel, xs, depth, largest, parts.mitreMethod, mateRings,
@@ -2732,14 +2760,10 @@ bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Arra
             return true;
         };
         double t = 1;
-        bool nearAtT = false;
-        // The ridge rings of the scale chosen, kept where the cap may fail over them.
+        // The ridge rings of the scale chosen, for the check of its cap below.
         auto keep = [&] {
-            nearAtT = near;
-            if (near) {
-                ridgeAtT = tried;
-                ridgeCountsAtT = triedCounts;
-            }
+            ridgeAtT = tried;
+            ridgeCountsAtT = triedCounts;
         };
         // The largest of six halvings below hi that is clean (0 where none is).
         auto search = [&](double hi) {
@@ -2768,21 +2792,24 @@ bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Arra
         if (t > 0) {
             marginFree = true;
             if (!clean(t)) {
-                nearAtT = false;
                 t = search(t);
             } else {
                 marginFree = false;
             }
         }
         // A ridge whose cap would leave a step of it open takes the chisel down the scales till one closes (or flat).
-        // The rings tried stand for the swept ones; only where their cap fails is the ridge swept aside to be sure.
+        // Only a ridge with corners the cap may take as one is checked (ridgeCornersNear), at the scale chosen: the
+        // check costs more than the nearness. The rings tried stand for the swept ones; only where their cap fails is
+        // the ridge swept aside to be sure.
         auto closes = [&](double at) {
             scaled(at, records);
             return ridgeCapCloses(solid, records, parts);
         };
-        if (nearAtT && !capClosesRings(ridgeAtT, ridgeCountsAtT) && !closes(t)) {
+        if (t > 0 && ridgeCornersNear(ridgeAtT, ridgeCountsAtT) && !capClosesRings(ridgeAtT, ridgeCountsAtT) &&
+            !closes(t)) {
             double lower = t / 2;
-            while (lower * 64 >= 1 && !(clean(lower) && (!near || closes(lower)))) lower /= 2;
+            while (lower * 64 >= 1 && !(clean(lower) && (!ridgeCornersNear(tried, triedCounts) || closes(lower))))
+                lower /= 2;
             t = lower * 64 >= 1 ? lower : 0;
         }
         scaled(t, records);

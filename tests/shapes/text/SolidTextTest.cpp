@@ -178,6 +178,9 @@ TEST_F(SolidText, ChiseledEdgesCapTheirRidge) {
         // A monospace face's thin strokes, under an inset near half their width: at the largest scale the margin
         // count passes, the walls of a stroke's two sides still cross by less than its margin.
         {"NimbusMonoPS-Bold.pfb", true, "m", 24, false},
+        // The thin bowls of a "%": the ridge rings of a stroke's two sides run a hair apart, corners of the one as
+        // near corners of the other as the cap's pieces pass over, which left steps of both without a face.
+        {"dejavu/DejaVuSans.ttf", false, "%", 20, false},
     };
     for (const Case& c : cases) {
         const std::string font = c.type1 ? type1FontOrFail(c.font) : fontOrFail(c.font);
