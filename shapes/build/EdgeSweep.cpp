@@ -2552,6 +2552,8 @@ constexpr double kRidgeWeld = 1e-9;
 // cap's convex pieces may take them as one: the fans pass over a corner that near one of their own, and a piece can
 // then reach past it, leaving a step of a ring without a face. The two may be the ends of a short step, or corners of
 // two rings (or two stretches of one) a hair apart: the ridge rings of a thin stroke's two sides.
+constexpr size_t kCrowdedCell = 64;
+
 bool ridgeCornersNear(const Array<Point2>& rings, const Array<int32_t>& counts) {
     // Corners by the cell of a grid as fine as the nearness they are tested for: only those of a cell and the cells
     // round it are compared.
@@ -2574,6 +2576,12 @@ bool ridgeCornersNear(const Array<Point2>& rings, const Array<int32_t>& counts) 
     }
     auto before = [](const Corner& a, const Corner& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
     std::sort(corners.begin(), corners.end(), before);
+    // A cell crowded with corners (a ring collapsed onto a place, thousands of points on it) is taken as near rather
+    // than compared pair by pair: the cap's own check answers for it.
+    for (size_t a = 0, b = 0; a < corners.size(); a = b) {
+        while (b < corners.size() && corners[b].x == corners[a].x && corners[b].y == corners[a].y) ++b;
+        if (b - a > kCrowdedCell) return true;
+    }
     for (const Corner& c : corners)
         for (int64_t dx = -1; dx <= 1; ++dx)
             for (int64_t dy = -1; dy <= 1; ++dy) {
