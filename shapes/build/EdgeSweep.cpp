@@ -795,6 +795,11 @@ struct RingMarks {
     bool spike = false;
 };
 
+// Whether two points are one corner: as near as the sweep's merge of corners.
+bool sameCorner(const Point2& a, const Point2& b) {
+    return std::fabs(a.x - b.x) < kSameCorner && std::fabs(a.y - b.y) < kSameCorner;
+}
+
 // Whether a ring turning from step d1 to step d2 turns back sharply (more than about 162 degrees).
 bool turnsBackSharply(const Point2& d1, const Point2& d2) {
     const double along = d1.dot(d2);
@@ -1321,17 +1326,15 @@ bool ringsJumpBetweenRepairs(const Array<Point2>& rings, const Array<double>& he
 // spike's two sides then fold into each other beside the corner they share.
 template <typename OffsetOf>
 bool runJumpsFromSpike(const Array<Point2>& rings, const Array<double>& heights, int32_t n, OffsetOf offsetOf) {
-    auto apart = [](const Point2& a, const Point2& b) {
-        return std::fabs(a.x - b.x) >= kSameCorner || std::fabs(a.y - b.y) >= kSameCorner;
-    };
     // Whether ring turns back sharply at its point i, the run of points on i's place taken as one point. A ring on two
     // places alone (a loop collapsed onto a hair) turns nowhere, as markRings finds.
     auto spikeAt = [&](const Point2* ring, int32_t i) {
         int32_t before = i == 0 ? n - 1 : i - 1, after = i + 1 == n ? 0 : i + 1;
-        for (int32_t k = 0; k < n && !apart(ring[before], ring[i]); ++k) before = before == 0 ? n - 1 : before - 1;
-        for (int32_t k = 0; k < n && !apart(ring[after], ring[i]); ++k) after = after + 1 == n ? 0 : after + 1;
+        for (int32_t k = 0; k < n && sameCorner(ring[before], ring[i]); ++k) before = before == 0 ? n - 1 : before - 1;
+        for (int32_t k = 0; k < n && sameCorner(ring[after], ring[i]); ++k) after = after + 1 == n ? 0 : after + 1;
         if (!turnsBackSharply(ring[i] - ring[before], ring[after] - ring[i])) return false;
-        return std::any_of(ring, ring + n, [&](const Point2& p) { return apart(p, ring[i]) && apart(p, ring[before]); });
+        return std::any_of(ring, ring + n,
+                           [&](const Point2& p) { return !sameCorner(p, ring[i]) && !sameCorner(p, ring[before]); });
     };
     for (int32_t j = 1; j < heights.count(); ++j) {
         if (heights[j] == heights[j - 1]) continue;
@@ -2146,10 +2149,6 @@ uint8_t repairsForCrossingMates(OutlineOffsetter& offsetter, const Array<Point2>
 // How far a solid's widest ring is held in from one of another solid it would share corners with: the distance at
 // which the loops count as touching, far above the merge of corners and far below any feature.
 constexpr double kSolidsApart = kTouchDistance;
-
-bool sameCorner(const Point2& a, const Point2& b) {
-    return std::fabs(a.x - b.x) < kSameCorner && std::fabs(a.y - b.y) < kSameCorner;
-}
 
 // Whether the widest ring of a record (n points, box its bounds) shares a wall's corners with the widest ring of the
 // same record of a solid swept before, as near as the sweep's merge of corners: both ends of a step of it on both ends
